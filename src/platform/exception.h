@@ -1,0 +1,28 @@
+// The layer's exceptions. Each records where it was raised, so that a failure at start-up can say so.
+#pragma once
+
+#include <exception>
+#include <source_location>
+#include <string>
+
+#include "platform/object.h"
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message,
+                     std::source_location where = std::source_location::current());
+
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& Message() const { return message_; }
+  const std::source_location& Where() const { return where_; }
+
+ private:
+  std::string message_;
+  std::source_location where_;
+};
+
+// Something is wrong in a stored window description; the message says what and where.
+class EReadError : public Exception {
+ public:
+  using Exception::Exception;
+};
