@@ -43,7 +43,8 @@ class TApplication : public TComponent {
 
 extern TApplication* Application;
 
-// "/usr/bin/my.prog" -> "My": directory dropped, cut before the first '.', the rest lower case.
+// "/opt/SMOOTH.Bin" -> "Smooth": the directory dropped, cut before the first '.', every character
+// after the first turned to lower case.
 std::string TitleFromProgramFileName(std::string_view path);
 // Appends '.' to a non-empty message whose last character has a higher code than '.'.
 std::string MessageWithFullStop(std::string message);
