@@ -1,0 +1,50 @@
+# smoothing_add_stored_description(<target> CLASS <FormClass> DESCRIPTION <text> PICTURES <bmp>...)
+#
+# Packs a form's stored description into <target>: the text as item <FormClass>, each BMP in the
+# picture's stored form as item <file name with .bmp replaced by .picture>. Items are read back with
+# LoadStoredItem(name).
+function(smoothing_add_stored_description target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "CLASS;DESCRIPTION" "PICTURES")
+  if(NOT arg_CLASS OR NOT arg_DESCRIPTION OR arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR
+      "smoothing_add_stored_description(<target> CLASS <FormClass> DESCRIPTION <text> PICTURES <bmp>...)")
+  endif()
+
+  set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/stored_items/${target})
+  cmake_path(ABSOLUTE_PATH arg_DESCRIPTION BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  set_source_files_properties(${arg_DESCRIPTION} PROPERTIES QT_RESOURCE_ALIAS ${arg_CLASS})
+  set(items ${arg_DESCRIPTION})
+
+  foreach(bmp IN LISTS arg_PICTURES)
+    cmake_path(ABSOLUTE_PATH bmp BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    cmake_path(GET bmp FILENAME file_name)
+    string(REGEX REPLACE "\\.bmp$" ".picture" item_name ${file_name})
+    if(item_name STREQUAL file_name)
+      message(FATAL_ERROR "smoothing_add_stored_description: ${bmp} does not end in .bmp")
+    endif()
+    set(picture ${out_dir}/${item_name})
+    add_custom_command(
+      OUTPUT ${picture}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+      COMMAND pack_picture ${bmp} ${picture}
+      DEPENDS pack_picture ${bmp}
+      COMMENT "Packing ${file_name} into its stored form"
+      VERBATIM)
+    set_source_files_properties(${picture} PROPERTIES GENERATED TRUE QT_RESOURCE_ALIAS ${item_name})
+    list(APPEND items ${picture})
+  endforeach()
+
+  qt_add_resources(${target} "stored_${arg_CLASS}" PREFIX /stored FILES ${items})
+endfunction()
+
+# smoothing_add_stored_file(<target> ITEM <name> FILE <file>): packs a file as it is, such as the
+# program's icon, as item <name>.
+function(smoothing_add_stored_file target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "ITEM;FILE" "")
+  if(NOT arg_ITEM OR NOT arg_FILE OR arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "smoothing_add_stored_file(<target> ITEM <name> FILE <file>)")
+  endif()
+  cmake_path(ABSOLUTE_PATH arg_FILE BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  set_source_files_properties(${arg_FILE} PROPERTIES QT_RESOURCE_ALIAS ${arg_ITEM})
+  qt_add_resources(${target} "stored_${arg_ITEM}" PREFIX /stored FILES ${arg_FILE})
+endfunction()
