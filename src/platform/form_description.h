@@ -5,17 +5,40 @@
 //   object Form1: TForm1
 //     Caption = 'Form1'
 //     Font.Height = -11
+//     Font.Style = []
+//     object Image1: TImage
+//       Picture.Data = stored('source.picture')
+//     end
 //     object Button1: TButton
 //       OnClick = Button1Click
 //     end
 //   end
+//
+// The text is lines of ASCII; a line holds one of
+//   object <Name>: <Class>        opens an object, closed by its own `end` line
+//   end
+//   <Name>[.<Name>]* = <value>    a property of the innermost open object
+// or nothing. `#` starts a comment to the end of the line; spaces, tabs and a CR before the line
+// break are blanks. The whole text is exactly one object. Names are [A-Za-z_][A-Za-z0-9_]*, and
+// `object`, `end` and `stored` are not names. A value is one of
+//   -11                  an integer: optional '-', decimal digits, within int64
+//   'it''s'              a string: '' is one quote; it ends on its line; any byte but a control
+//                        character other than tab
+//   clBtnFace            an identifier
+//   [fsBold, fsItalic]   a set of identifiers, possibly empty
+//   stored('a.picture')  the name of a packed item holding the bytes
+// Objects nest at most kMaxDescriptionDepth deep, and a text is at most kMaxDescriptionSize bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+inline constexpr int kMaxDescriptionDepth = 64;
+inline constexpr std::size_t kMaxDescriptionSize = std::size_t{16} << 20;
 
 struct DescriptionIdentifier {
   std::string name;  // True, clBtnFace, Button1Click
@@ -37,6 +60,7 @@ struct DescriptionProperty {
   std::string name;  // dotted for nested properties: Font.Height, Picture.Data
   DescriptionValue value;
   int line = 0;
+  friend bool operator==(const DescriptionProperty&, const DescriptionProperty&) = default;
 };
 
 struct DescriptionObject {
@@ -45,7 +69,8 @@ struct DescriptionObject {
   std::vector<DescriptionProperty> properties;
   std::vector<DescriptionObject> children;
   int line = 0;
+  friend bool operator==(const DescriptionObject&, const DescriptionObject&) = default;
 };
 
-// Throws EReadError naming the source, the line and what was wrong.
+// Throws EReadError "<sourceName> line <n>: <what was found>, expected <what>".
 DescriptionObject ParseDescription(std::string_view text, std::string_view sourceName);
