@@ -6,9 +6,10 @@ JOBS ?= $(shell nproc)
 
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             qt6-base-dev libgl-dev fonts-dejavu-core \
-            xvfb xauth openbox xdotool x11-utils imagemagick
+            xvfb xauth openbox xdotool x11-utils imagemagick \
+            dpkg-dev desktop-file-utils appstream
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench package clean
 
 all: build
 
@@ -43,6 +44,10 @@ test: build
 
 bench: build
 	$(BUILD)/bench/smoothing_bench
+
+# The Debian package, written into $(BUILD) as smoothing_<version>_<arch>.deb.
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD)
