@@ -48,6 +48,7 @@ png_size() {
 check_contents() {
     local expected=(
         ./usr/bin/smoothing
+        ./usr/share/doc/smoothing/copyright
         "./usr/share/applications/$app_id.desktop"
         "./usr/share/metainfo/$app_id.metainfo.xml"
     )
