@@ -177,7 +177,10 @@ class Parser {
     return name;
   }
   void ExpectSymbol(char symbol, std::optional<std::string_view> what = std::nullopt) {
-    if (!IsSymbol(symbol)) Unexpected(what ? std::string(*what) : "'" + std::string(1, symbol) + "'");
+    if (!IsSymbol(symbol)) {
+      const char quoted[] = {'\'', symbol, '\'', '\0'};
+      Unexpected(what ? *what : std::string_view(quoted));
+    }
     Advance();
   }
   void ExpectEndOfLine() {
