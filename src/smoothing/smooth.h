@@ -4,6 +4,8 @@
 // the source's red levels are read.
 #pragma once
 
+#include <cstdint>
+
 #include "smoothing/raster.h"
 
 namespace smoothing {
@@ -13,6 +15,12 @@ inline constexpr int kWindowAfter = 3;
 inline constexpr int kWindowSide = kWindowBefore + 1 + kWindowAfter;
 inline constexpr int kWindowArea = kWindowSide * kWindowSide;
 inline constexpr std::uint8_t kOutsideLevel = RedLevel(CLR_INVALID);
+inline constexpr int kLargestSum = kWindowArea * 255;
+
+// sum / 25 rounding down, as a multiply and shift that vectorises: exact for 0 .. kLargestSum.
+constexpr std::uint8_t LevelFromSum(std::uint16_t sum) {
+  return static_cast<std::uint8_t>((std::uint32_t{sum} * 5243u) >> 17);
+}
 
 // One Pixel() per sample and one SetPixel() per result pixel, x outer, y inner: the oracle.
 void ReferenceSmooth(const Raster& source, Raster& result);
