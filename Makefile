@@ -3,13 +3,25 @@
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# The checked builds that `make test` adds: the unit and widget tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzz harnesses (clang). `make fuzz` runs each harness for
+# FUZZ_SECONDS.
+SANITIZE_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 600
+SANITIZE_TESTS := smoothing platform app
+FUZZERS := decoder
+# Any report fails the run; tests/lsan.supp holds only Qt's and the system's own leaks.
+SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+                UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+                LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             qt6-base-dev libgl-dev fonts-dejavu-core \
             xvfb xauth openbox xdotool x11-utils imagemagick \
-            dpkg-dev desktop-file-utils appstream
+            dpkg-dev desktop-file-utils appstream clang-14 libclang-rt-14-dev
 
-.PHONY: all deps configure build run test bench package clean
+.PHONY: all deps configure build run test fuzz bench package clean
 
 all: build
 
@@ -33,14 +45,38 @@ $(BUILD)/build.ninja: | deps
 
 configure: deps $(BUILD)/build.ninja
 
+$(SANITIZE_BUILD)/build.ninja: | deps
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+	  -DSMOOTHING_SANITIZE=ON
+
+$(FUZZ_BUILD)/build.ninja: | deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++-14 -DSMOOTHING_FUZZ=ON
+
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	@echo "The program's window is not built yet."
 
-test: build
+test: build $(SANITIZE_BUILD)/build.ninja $(FUZZ_BUILD)/build.ninja
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target $(SANITIZE_TESTS:%=tests/%/all)
+	for t in $(SANITIZE_TESTS); do \
+	  $(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD)/tests/$$t --output-on-failure -j $(JOBS) || exit 1; \
+	done
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tests/fuzz/all
+	ctest --test-dir $(FUZZ_BUILD)/tests/fuzz --output-on-failure -j $(JOBS)
+
+fuzz: $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tests/fuzz/all
+	pids=; for f in $(FUZZERS); do \
+	  tests/fuzz/fuzz.sh run $(FUZZ_BUILD)/tests/fuzz/$${f}_fuzzer $$f $(FUZZ_SECONDS) \
+	    $(FUZZ_BUILD)/tests/fuzz/$$f > $(FUZZ_BUILD)/tests/fuzz/$$f.log 2>&1 & pids="$$pids $$!"; \
+	done; \
+	status=0; for p in $$pids; do wait $$p || status=1; done; \
+	for f in $(FUZZERS); do echo "== $$f"; grep -E '^(Done|stat::|==.*ERROR|SUMMARY)' $(FUZZ_BUILD)/tests/fuzz/$$f.log; done; \
+	exit $$status
 
 bench: build
 	$(BUILD)/bench/smoothing_bench
