@@ -1,0 +1,244 @@
+// The program in a real X server with a window manager: where its window opens, what it shows,
+// the smoothing through a real key press, closing, and the start-up requests.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "screen.h"
+#include "smoothing/smooth.h"
+#include "smoothing/stored_picture.h"
+#include "x_session.h"
+#include "x_window.h"
+
+namespace e2e {
+namespace {
+
+using smoothing::Raster;
+
+constexpr int kPictureTop = 8;
+constexpr int kImage1Left = 8;
+constexpr int kImage2Left = 520;
+constexpr int kContentRight = 1020;
+constexpr int kContentBottom = 537;
+constexpr Rect kButton{424, 504, 129, 33};
+constexpr smoothing::Colour kTeal = smoothing::Rgb(0, 128, 128);
+
+Raster ReadBmp(const std::string& name) {
+  std::ifstream in(std::string(ASSETS_DIR) + "/" + name, std::ios::binary);
+  const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+  return smoothing::DecodeBmp(file);
+}
+
+// Where the window's content lies on the screen: the client area, the part of it the scroll bars
+// leave (the viewport) and how far the content is scrolled.
+struct View {
+  Rect client;
+  int viewport_width = 0;
+  int viewport_height = 0;
+  int scroll_y = 0;
+};
+
+// The part of a picture at content (left, kPictureTop) that the view shows, and where.
+struct Visible {
+  Rect area;
+  int screen_x = 0;
+  int screen_y = 0;
+};
+
+Visible VisiblePart(const View& view, int left, const Raster& picture) {
+  const int x0 = std::max(left, 0);
+  const int x1 = std::min(left + picture.Width(), view.viewport_width);
+  const int y0 = std::max(kPictureTop, view.scroll_y);
+  const int y1 = std::min(kPictureTop + picture.Height(), view.scroll_y + view.viewport_height);
+  return Visible{Rect{x0 - left, y0 - kPictureTop, x1 - x0, y1 - y0}, view.client.x + x0,
+                 view.client.y + y0 - view.scroll_y};
+}
+
+std::string ShownDifferently(const Raster& screen, const View& view, int left,
+                             const Raster& picture) {
+  const Visible part = VisiblePart(view, left, picture);
+  if (part.area.width <= 0 || part.area.height <= 0) return "nothing of the picture shows\n";
+  return Mismatches(screen, part.screen_x, part.screen_y, picture, part.area);
+}
+
+class ProgramOnScreen : public ::testing::Test {
+ protected:
+  void Start(const std::vector<std::string>& arguments = {}, ScreenSize size = {}) {
+    session_.emplace(size);
+    std::vector<std::string> argv{PROGRAM_FILE};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    program_.emplace(session_->Launch(argv));
+  }
+
+  XWindow FindMainWindow() { return XWindow::Find(*session_, program_->Pid(), "Form1"); }
+
+  // Takes screenshots until `shown` is empty for one, at most for a bound; returns the last
+  // report, so that a failure names the pixels that differ.
+  template <typename Report>
+  std::string WaitUntilShown(Report shown) {
+    std::string report;
+    PollUntil([&] {
+      report = shown(Screenshot(*session_));
+      return report.empty();
+    });
+    return report;
+  }
+
+  // The opening view at the stored size: the viewport ends where the teal result picture does,
+  // at the vertical scroll bar, and the horizontal bar is as thick as the vertical one.
+  View OpeningView(const XWindow& window) {
+    View view;
+    view.client = window.Client();
+    const int probe_y = view.client.y + 100;
+    PollUntil([&] { return Screenshot(*session_).Pixel(view.client.x + kImage2Left, probe_y) == kTeal; });
+    const Raster screen = Screenshot(*session_);
+    int x = kImage2Left;
+    while (x < view.client.width && screen.Pixel(view.client.x + x, probe_y) == kTeal) ++x;
+    view.viewport_width = x;
+    view.viewport_height = view.client.height - (view.client.width - view.viewport_width);
+    view.scroll_y = kContentBottom - view.viewport_height;
+    return view;
+  }
+
+  // Presses Space on the opening view; empty once the screen shows the smoothed result beside
+  // the unchanged source, else what differs.
+  std::string SmoothWithSpace(const XWindow& window, const View& view) {
+    Raster smoothed = result_;
+    smoothing::ReferenceSmooth(source_, smoothed);
+    window.Activate();
+    window.Key("space");
+    return WaitUntilShown([&](const Raster& screen) {
+      return ShownDifferently(screen, view, kImage2Left, smoothed) +
+             ShownDifferently(screen, view, kImage1Left, source_);
+    });
+  }
+
+  ExitStatus CloseAndWait(const XWindow& window) {
+    window.Activate();
+    window.Key("alt+F4");
+    const std::optional<ExitStatus> status = program_->WaitForExit(std::chrono::seconds(20));
+    if (!status) throw std::runtime_error("the program did not end after Alt+F4");
+    return *status;
+  }
+
+  const Raster source_ = ReadBmp("source.bmp");
+  const Raster result_ = ReadBmp("result.bmp");
+  std::optional<XSession> session_;
+  std::optional<ChildProcess> program_;
+};
+
+TEST_F(ProgramOnScreen, OpensAtTheStoredPlaceAndSizeTitledForm1) {
+  Start();
+  const XWindow window = FindMainWindow();
+  const Rect outer = window.Outer();
+  EXPECT_EQ(outer.x, 192);
+  EXPECT_EQ(outer.y, 114);
+  EXPECT_EQ(outer.width, 696);
+  EXPECT_EQ(outer.height, 480);
+  EXPECT_EQ(window.Title(), "Form1");
+  EXPECT_EQ(window.WmState(), "Normal");
+}
+
+TEST_F(ProgramOnScreen, ShowsBothPicturesScrolledDownToTheButton) {
+  Start();
+  const XWindow window = FindMainWindow();
+  const View view = OpeningView(window);
+  // Both scroll bars show at the stored size, and the button's bottom edge is the viewport's.
+  ASSERT_LT(view.viewport_width, view.client.width);
+  ASSERT_GT(view.scroll_y, kPictureTop);
+
+  EXPECT_EQ(WaitUntilShown([&](const Raster& screen) {
+              return ShownDifferently(screen, view, kImage1Left, source_) +
+                     ShownDifferently(screen, view, kImage2Left, result_);
+            }),
+            "");
+  // The rows above the opening position are really out of view: the first visible client row
+  // shows picture row scroll_y - 8, not row 0.
+  EXPECT_NE(VisiblePart(view, kImage1Left, source_).area.y, 0);
+}
+
+TEST_F(ProgramOnScreen, SpaceShowsTheSmoothedSource) {
+  Start();
+  const XWindow window = FindMainWindow();
+  EXPECT_EQ(SmoothWithSpace(window, OpeningView(window)), "");
+}
+
+class ProgramClosing : public ProgramOnScreen, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ProgramClosing, AltF4EndsItWithCodeZero) {
+  Start();
+  const XWindow window = FindMainWindow();
+  if (GetParam()) ASSERT_EQ(SmoothWithSpace(window, OpeningView(window)), "");
+  const ExitStatus status = CloseAndWait(window);
+  EXPECT_EQ(status.signal, 0);
+  EXPECT_EQ(status.code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeAndAfterASmoothingRun, ProgramClosing, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "AfterSmoothing" : "Untouched";
+                         });
+
+TEST_F(ProgramOnScreen, MaximizedOnALargeScreenShowsEverythingWithoutScrollBars) {
+  Start({"-maximized"}, ScreenSize{2048, 1536});
+  const XWindow window = FindMainWindow();
+  ASSERT_TRUE(PollUntil([&] {
+    const std::vector<std::string> state = window.NetWmState();
+    return std::find(state.begin(), state.end(), "_NET_WM_STATE_MAXIMIZED_VERT") != state.end() &&
+           std::find(state.begin(), state.end(), "_NET_WM_STATE_MAXIMIZED_HORZ") != state.end();
+  }));
+  View view;
+  view.client = window.Client();
+  ASSERT_GT(view.client.width, kContentRight);
+  ASSERT_GT(view.client.height, kContentBottom);
+  view.viewport_width = view.client.width;
+  view.viewport_height = view.client.height;
+
+  EXPECT_EQ(WaitUntilShown([&](const Raster& screen) {
+              return ShownDifferently(screen, view, kImage1Left, source_) +
+                     ShownDifferently(screen, view, kImage2Left, result_);
+            }),
+            "");
+  EXPECT_EQ(VisiblePart(view, kImage1Left, source_).area.height, source_.Height());
+  EXPECT_EQ(VisiblePart(view, kImage2Left, result_).area.width, result_.Width());
+
+  const Raster screen = Screenshot(*session_);
+  const Rect client = view.client;
+  const smoothing::Colour face = screen.Pixel(client.x + 2, client.y + 2);
+  // No scroll bar: right of and below the content, the client area is plain window colour.
+  const Raster plain(client.width, client.height, face);
+  EXPECT_EQ(Mismatches(screen, client.x + kContentRight, client.y, plain,
+                       Rect{0, 0, client.width - kContentRight, client.height}),
+            "");
+  EXPECT_EQ(Mismatches(screen, client.x, client.y + kContentBottom, plain,
+                       Rect{0, 0, client.width, client.height - kContentBottom}),
+            "");
+  // The button draws something of its own where it lies.
+  EXPECT_NE(Mismatches(screen, client.x + kButton.x, client.y + kButton.y, plain,
+                       Rect{0, 0, kButton.width, kButton.height}),
+            "");
+}
+
+TEST_F(ProgramOnScreen, IconicStartsMinimised) {
+  Start({"-iconic"});
+  std::string iconic_id;
+  ASSERT_TRUE(PollUntil([&] {
+    for (const std::string& id : XWindow::Ids(*session_, program_->Pid(), "Form1", false)) {
+      const ToolOutput state = RunTool({"xprop", "-id", id, "WM_STATE"}, session_->Environment());
+      if (state.out.find("window state: Iconic") != std::string::npos) iconic_id = id;
+    }
+    return !iconic_id.empty();
+  }));
+  const std::string net_state =
+      session_->Tool({"xprop", "-id", iconic_id, "_NET_WM_STATE"});
+  EXPECT_NE(net_state.find("_NET_WM_STATE_HIDDEN"), std::string::npos) << net_state;
+  EXPECT_TRUE(XWindow::Ids(*session_, program_->Pid(), "Form1", true).empty());
+}
+
+}  // namespace
+}  // namespace e2e

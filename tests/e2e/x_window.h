@@ -1,0 +1,54 @@
+// One top-level window of a program under test, found by its process and title, and what the
+// window manager and the X server say about it. Input goes through xdotool's XTEST keys, the way
+// a user's keyboard reaches the focused window.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "screen.h"
+#include "x_session.h"
+
+namespace e2e {
+
+struct FrameExtents {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+};
+
+class XWindow {
+ public:
+  // Waits until process `pid` maps a window titled exactly `title`; throws when none shows.
+  static XWindow Find(const XSession& session, pid_t pid, const std::string& title);
+  // Every window of `pid` titled `title`, mapped or not, now.
+  static std::vector<std::string> Ids(const XSession& session, pid_t pid, const std::string& title,
+                                      bool only_visible);
+
+  const std::string& Id() const { return id_; }
+  std::string Title() const;
+  // The client area, in root coordinates.
+  Rect Client() const;
+  FrameExtents Frame() const;
+  // Frame included: what the user sees as the window.
+  Rect Outer() const;
+  // ICCCM WM_STATE: "Normal", "Iconic" or "Withdrawn".
+  std::string WmState() const;
+  // _NET_WM_STATE atoms, such as "_NET_WM_STATE_HIDDEN".
+  std::vector<std::string> NetWmState() const;
+
+  void Activate() const;
+  // Presses and releases `keys` (xdotool's names: "space", "Return", "alt+F4") on the focus.
+  void Key(const std::string& keys) const;
+
+ private:
+  XWindow(const XSession& session, std::string id) : session_(&session), id_(std::move(id)) {}
+
+  const XSession* session_;
+  std::string id_;
+};
+
+}  // namespace e2e
