@@ -57,7 +57,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@echo "The program's window is not built yet."
+	@tools/run-program.sh $(BUILD)
 
 test: build $(SANITIZE_BUILD)/build.ninja $(FUZZ_BUILD)/build.ninja
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
