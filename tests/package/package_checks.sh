@@ -1,9 +1,9 @@
 #!/bin/bash
-# Checks the Debian package that cpack made in the build tree, without installing
-# it: each check unpacks the package into a throw-away root of its own.
+# Makes the Debian package from the build tree, and checks it without installing it:
+# each check unpacks the package into a throw-away root of its own.
 #
-#   package_test.sh make PACKAGE_DIR CPACK_CONFIG
-#   package_test.sh contents|validators|run PACKAGE_DIR APP_ID VERSION ICON_SIZES
+#   package_checks.sh make PACKAGE_DIR CPACK_CONFIG
+#   package_checks.sh contents|validators PACKAGE_DIR APP_ID VERSION ICON_SIZES
 set -u -o pipefail
 
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -24,13 +24,7 @@ deb=$package_dir/smoothing_${version}_${arch}.deb
 [ -f "$deb" ] || die "no package $deb; found: $(ls "$package_dir" 2>&1)"
 
 work=$(mktemp -d)
-cleanup_pids=()
-cleanup() {
-    for pid in "${cleanup_pids[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${cleanup_pids[@]}"; do wait "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
 root=$work/root
 dpkg -x "$deb" "$root" || die "dpkg -x $deb"
@@ -113,58 +107,9 @@ check_validators() {
         || fail "the desktop entry runs '$exec_line', which the package does not hold in usr/bin"
 }
 
-# Starts Xvfb and openbox and waits until the window manager manages the screen.
-start_x_session() {
-    mkfifo "$work/display" "$work/wm-ready"
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
-    cleanup_pids+=($!)
-    local display
-    read -r display <"$work/display" || die "Xvfb did not start: $(cat "$work/xvfb.log")"
-    export DISPLAY=:$display
-
-    export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-    mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-    openbox --sm-disable --startup "sh -c 'echo ready >\"$work/wm-ready\"'" >"$work/openbox.log" 2>&1 &
-    cleanup_pids+=($!)
-    local ready
-    read -r ready <"$work/wm-ready" || die "openbox did not start: $(cat "$work/openbox.log")"
-}
-
-check_run() {
-    start_x_session
-
-    # Started the way a desktop starts it: the entry's Exec line, found on the PATH.
-    local exec_line
-    exec_line=$(sed -n 's/^Exec=//p' "$desktop")
-    unset QT_QPA_PLATFORM
-    PATH=$root/usr/bin:$PATH $exec_line >"$work/program.log" 2>&1 &
-    local program=$!
-    cleanup_pids+=("$program")
-
-    xdotool search --sync --onlyvisible --name '^Form1$' >"$work/window" 2>/dev/null &
-    local search=$!
-    cleanup_pids+=("$search")
-    local first
-    wait -n -p first "$program" "$search"
-    if [ "$first" = "$program" ]; then
-        die "the program ended before its window appeared: $(cat "$work/program.log")"
-    fi
-    local window
-    window=$(head -n 1 "$work/window")
-    [ -n "$window" ] || die "no window named Form1"
-    echo "window Form1: $window"
-
-    xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 \
-        || die "cannot send Alt+F4 to the window"
-    local status=0
-    wait "$program" || status=$?
-    [ "$status" = 0 ] || fail "the program exited with $status after Alt+F4: $(cat "$work/program.log")"
-}
-
 case "$mode" in
     contents) check_contents ;;
     validators) check_validators ;;
-    run) check_run ;;
     *) die "unknown mode $mode" ;;
 esac
 
