@@ -3,7 +3,9 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,16 +19,21 @@ class TApplication : public TComponent {
   TApplication();
   ~TApplication() override;
 
+  // Brings up the windowing side (done at the first need otherwise); calling it again does nothing.
+  // Should the program end without Run(), the application takes it down as the main thread ends.
   void Initialize();
   // Allocates the form, stores it into Reference, constructs it owned by the application, then
   // reads its stored description. On failure Reference is empty again and the exception goes on.
   template <class Form>
   void CreateForm(Form*& Reference);
-  // Shows the main form and runs the message loop until Terminate().
+  // Shows the main form as the start-up request asks and runs the message loop until Terminate()
+  // or the main form is closed; then destroys the components the application owns and takes the
+  // windowing side down, so that nothing of it is left for the program's static destruction.
   void Run();
   void Terminate();
 
   const std::string& Title() const { return title_; }
+  // The first form created while there is none; empty again once it is destroyed.
   TCustomForm* MainForm() const { return mainForm_; }
 
   // The default handler; call it from inside a catch block. Shows the exception's message in a
@@ -34,11 +41,19 @@ class TApplication : public TComponent {
   void HandleException(TObject* Sender);
   void ShowException(const std::exception& E);
 
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
  private:
+  struct Platform;
+
   void InitializeForm(TCustomForm& form, const TPublished& published);
+  void Shutdown();
 
   std::string title_;
   TCustomForm* mainForm_ = nullptr;
+  bool terminated_ = false;
+  std::unique_ptr<Platform> platform_;
 };
 
 extern TApplication* Application;
@@ -53,8 +68,15 @@ std::string TitleFromProgramFileName(std::string_view path);
 // Appends '.' to a non-empty message whose last character has a higher code than '.'.
 std::string MessageWithFullStop(std::string message);
 
+// How the window manager asked the program to show its main window: `-maximized` or `-iconic`
+// among the arguments after the program's name, the last one winning; every other argument is
+// ignored.
+enum class StartupRequest { kNormal, kMaximized, kMinimized };
+StartupRequest StartupRequestFromCommandLine(std::span<const std::string> commandLine);
+
 template <class Form>
 void TApplication::CreateForm(Form*& Reference) {
+  Initialize();
   void* memory = ::operator new(sizeof(Form));
   Reference = static_cast<Form*>(memory);
   Form* form = nullptr;

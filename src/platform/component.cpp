@@ -18,8 +18,12 @@ TComponent* TComponent::FindComponent(const std::string& name) const {
   return found == components_.end() ? nullptr : *found;
 }
 
-void TComponent::InsertComponent(TComponent* component) { components_.push_back(component); }
+void TComponent::InsertComponent(TComponent* component) {
+  components_.push_back(component);
+  Notification(component, opInsert);
+}
 
 void TComponent::RemoveComponent(TComponent* component) {
   std::erase(components_, component);
+  Notification(component, opRemove);
 }

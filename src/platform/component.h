@@ -8,6 +8,8 @@
 
 #include "platform/object.h"
 
+enum TOperation { opInsert, opRemove };
+
 class TComponent : public TPersistent {
  public:
   explicit TComponent(TComponent* AOwner);
@@ -20,6 +22,11 @@ class TComponent : public TPersistent {
   int ComponentCount() const { return static_cast<int>(components_.size()); }
   TComponent* Component(int index) const { return components_.at(index); }
   TComponent* FindComponent(const std::string& name) const;
+
+ protected:
+  // Told when a component joins or leaves the ones this one owns. A component leaving is being
+  // destroyed: only its address may be used.
+  virtual void Notification(TComponent* /*AComponent*/, TOperation /*Operation*/) {}
 
  private:
   void InsertComponent(TComponent* component);

@@ -1,0 +1,332 @@
+#include "platform/application.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QIcon>
+#include <QProcess>
+#include <QTimer>
+
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "message_box_watch.h"
+#include "platform/application_error.h"
+#include "platform/exception.h"
+#include "platform/form.h"
+
+namespace {
+
+template <class Condition>
+bool ProcessEventsUntil(Condition condition) {
+  QDeadlineTimer deadline(10000);
+  while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return condition();
+}
+
+struct TitleCase {
+  const char* name;
+  const char* path;
+  const char* title;
+};
+
+class Title : public testing::TestWithParam<TitleCase> {};
+
+TEST_P(Title, FollowsTheProgramFileName) {
+  EXPECT_EQ(TitleFromProgramFileName(GetParam().path), GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Title,
+    testing::Values(TitleCase{"Example", "/opt/SMOOTH.Bin", "Smooth"},
+                    TitleCase{"Plain", "/usr/bin/smoothing", "smoothing"},
+                    TitleCase{"FirstKeptRestLowered", "Project1.EXE", "Project1"},
+                    TitleCase{"FirstDotCuts", "/x/MY.PROG.EXE", "My"},
+                    TitleCase{"DotInDirectory", "/a.b/Prog", "Prog"},
+                    TitleCase{"NoDirectory", "Smoothing", "Smoothing"},
+                    TitleCase{"OneLetter", "/bin/Q", "Q"},
+                    TitleCase{"LeadingDot", "/home/.hidden", ""},
+                    TitleCase{"Empty", "", ""},
+                    TitleCase{"NonAsciiUntouched", "/bin/\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\x89"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FullStopCase {
+  const char* name;
+  const char* message;
+  const char* shown;
+};
+
+class FullStop : public testing::TestWithParam<FullStopCase> {};
+
+TEST_P(FullStop, IsAppendedAfterCodesAboveFullStop) {
+  EXPECT_EQ(MessageWithFullStop(GetParam().message), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FullStop,
+                         testing::Values(FullStopCase{"Letter", "abc", "abc."},
+                                         FullStopCase{"FullStop", "abc.", "abc."},
+                                         FullStopCase{"Bang", "abc!", "abc!"},
+                                         FullStopCase{"Paren", "abc)", "abc)"},
+                                         FullStopCase{"Question", "abc?", "abc?."},
+                                         FullStopCase{"Digit", "line 3", "line 3."},
+                                         FullStopCase{"Minus", "a-", "a-"},
+                                         FullStopCase{"Slash", "a/", "a/."},
+                                         FullStopCase{"Space", "a ", "a "},
+                                         FullStopCase{"NonAscii", "caf\xC3\xA9", "caf\xC3\xA9."},
+                                         FullStopCase{"Empty", "", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct StartupCase {
+  const char* name;
+  std::vector<std::string> commandLine;
+  StartupRequest request;
+};
+
+class Startup : public testing::TestWithParam<StartupCase> {};
+
+TEST_P(Startup, TakesOnlyTheTwoToolkitOptions) {
+  EXPECT_EQ(StartupRequestFromCommandLine(GetParam().commandLine), GetParam().request);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Startup,
+    testing::Values(
+        StartupCase{"NoArguments", {"smoothing"}, StartupRequest::kNormal},
+        StartupCase{"Empty", {}, StartupRequest::kNormal},
+        StartupCase{"Maximized", {"smoothing", "-maximized"}, StartupRequest::kMaximized},
+        StartupCase{"Iconic", {"smoothing", "-iconic"}, StartupRequest::kMinimized},
+        StartupCase{"AmongOthers", {"smoothing", "x", "-iconic", "-y"}, StartupRequest::kMinimized},
+        StartupCase{"LastWins", {"smoothing", "-iconic", "-maximized"}, StartupRequest::kMaximized},
+        StartupCase{"LastWinsOtherWay", {"smoothing", "-maximized", "-iconic"},
+                    StartupRequest::kMinimized},
+        StartupCase{"ProgramNameIsNoRequest", {"-iconic"}, StartupRequest::kNormal},
+        StartupCase{"BritishSpelling", {"smoothing", "-maximised"}, StartupRequest::kNormal},
+        StartupCase{"DoubleDash", {"smoothing", "--iconic"}, StartupRequest::kNormal},
+        StartupCase{"CaseMatters", {"smoothing", "-MAXIMIZED"}, StartupRequest::kNormal},
+        StartupCase{"WithValue", {"smoothing", "-iconic=1"}, StartupRequest::kNormal}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The default handler's box, for every kind of exception a handler can throw.
+struct HandlerCase {
+  const char* name;
+  std::function<void()> raise;
+  std::string text;
+};
+
+class DefaultHandler : public testing::TestWithParam<HandlerCase> {
+ protected:
+  void SetUp() override { Application->Initialize(); }
+};
+
+TEST_P(DefaultHandler, ShowsTheMessageAndTheLoopGoesOn) {
+  TObject sender;
+  TObject* received = nullptr;
+  const auto seen = MessageBoxesShownDuring([&] {
+    CallEventHandler(
+        [&](TObject* Sender) {
+          received = Sender;
+          GetParam().raise();
+        },
+        &sender);
+  });
+  EXPECT_EQ(received, &sender);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, "application_test");
+  EXPECT_EQ(seen[0].title, Application->Title());
+  EXPECT_EQ(seen[0].text, GetParam().text);
+  EXPECT_EQ(seen[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(seen[0].buttons, QMessageBox::Ok);
+  EXPECT_EQ(seen[0].buttonCount, 1);
+
+  bool ranAgain = false;
+  const auto after = MessageBoxesShownDuring(
+      [&] { CallEventHandler([&](TObject*) { ranAgain = true; }, &sender); });
+  EXPECT_TRUE(ranAgain);
+  EXPECT_TRUE(after.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DefaultHandler,
+    testing::Values(
+        HandlerCase{"LayerException", [] { throw EReadError("Bad value"); }, "Bad value."},
+        HandlerCase{"StandardException", [] { throw std::runtime_error("Really?"); }, "Really?."},
+        HandlerCase{"EndsInFullStop", [] { throw std::logic_error("Done."); }, "Done."},
+        HandlerCase{"MarkupShownAsText", [] { throw std::runtime_error("<b>x</b>"); },
+                    "<b>x</b>."},
+        HandlerCase{"EmptyMessage", [] { throw std::runtime_error(""); }, ""},
+        HandlerCase{"NotAnException", [] { throw 42; }, "Exception of class int."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DefaultHandlerInQt, CatchesAnExceptionFromQtsEventHandling) {
+  Application->Initialize();
+  bool fired = false;
+  const auto seen = MessageBoxesShownDuring([&] {
+    QTimer::singleShot(0, [&] {
+      fired = true;
+      throw EReadError("From a timer");
+    });
+    EXPECT_TRUE(ProcessEventsUntil([&] { return fired; }));
+  });
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, Application->Title());
+  EXPECT_EQ(seen[0].text, "From a timer.");
+  EXPECT_EQ(seen[0].icon, QMessageBox::Critical);
+
+  bool later = false;
+  QTimer::singleShot(0, [&] { later = true; });
+  EXPECT_TRUE(ProcessEventsUntil([&] { return later; }));
+}
+
+TEST(ApplicationObject, CarriesTheIconAndNoDisplayName) {
+  Application->Initialize();
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
+  EXPECT_EQ(QApplication::applicationName().toStdString(), Application->Title());
+  EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty() ||
+              QGuiApplication::applicationDisplayName() == QApplication::applicationName());
+}
+
+class Owned : public TComponent {
+ public:
+  Owned(TComponent* owner, std::vector<std::string>& log, std::string name)
+      : TComponent(owner), log_(log) {
+    SetName(std::move(name));
+  }
+  ~Owned() override { log_.push_back(Name()); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST(ApplicationRun, EndsOnTerminateAndTakesEverythingDown) {
+  Application->Initialize();
+  std::vector<std::string> freed;
+  new Owned(Application, freed, "first");
+  new Owned(Application, freed, "second");
+  bool looped = false;
+  QTimer::singleShot(0, [&] {
+    looped = true;
+    Application->Terminate();
+  });
+  Application->Run();
+  EXPECT_TRUE(looped);
+  EXPECT_EQ(freed, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(Application->ComponentCount(), 0);
+  EXPECT_EQ(QCoreApplication::instance(), nullptr);
+}
+
+TEST(ApplicationRun, TerminateBeforeRunSkipsTheLoop) {
+  Application->Initialize();
+  Application->Terminate();
+  bool looped = false;
+  QTimer::singleShot(0, [&] { looped = true; });
+  Application->Run();
+  EXPECT_FALSE(looped);
+  EXPECT_EQ(QCoreApplication::instance(), nullptr);
+}
+
+class TPlainForm : public TForm {
+ public:
+  using TForm::TForm;
+  static const TPublished Published;
+};
+const TPublished TPlainForm::Published{"TPlainForm", {}, {}};
+
+TEST(ApplicationForms, FirstFormIsTheMainFormUntilItGoes) {
+  TPlainForm* first = nullptr;
+  TPlainForm* second = nullptr;
+  Application->CreateForm(first);
+  Application->CreateForm(second);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(Application->MainForm(), first);
+  EXPECT_EQ(first->Owner(), Application);
+  EXPECT_EQ(first->Caption(), "Plain");
+  EXPECT_FALSE(first->Visible());
+
+  delete first;
+  EXPECT_EQ(Application->MainForm(), nullptr);
+  TPlainForm* third = nullptr;
+  Application->CreateForm(third);
+  EXPECT_EQ(Application->MainForm(), third);
+  delete second;
+  delete third;
+}
+
+class TBrokenForm : public TForm {
+ public:
+  using TForm::TForm;
+  static const TPublished Published;
+};
+const TPublished TBrokenForm::Published{"TBrokenForm", {}, {}};
+
+TEST(ApplicationForms, FailedCreationLeavesTheReferenceEmpty) {
+  TBrokenForm* form = reinterpret_cast<TBrokenForm*>(&form);
+  EXPECT_THROW(Application->CreateForm(form), EReadError);
+  EXPECT_EQ(form, nullptr);
+  EXPECT_EQ(Application->MainForm(), nullptr);
+  EXPECT_EQ(Application->ComponentCount(), 0);
+}
+
+struct ErrorTextCase {
+  const char* name;
+  const char* className;
+  bool withWhere;
+  const char* message;
+  std::string text;
+};
+
+std::source_location Here() { return std::source_location::current(); }
+const std::source_location kWhere = Here();
+
+class ApplicationErrorMessage : public testing::TestWithParam<ErrorTextCase> {};
+
+TEST_P(ApplicationErrorMessage, NamesClassModulePlaceAndMessage) {
+  EXPECT_EQ(ApplicationErrorText(GetParam().className, "smoothing",
+                                 GetParam().withWhere ? &kWhere : nullptr, GetParam().message),
+            GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ApplicationErrorMessage,
+    testing::Values(
+        ErrorTextCase{"Recorded", "EReadError", true, "TForm1 line 3: bad",
+                      "Exception EReadError in module smoothing at tests/platform/"
+                      "application_test.cpp:" +
+                          std::to_string(kWhere.line()) + " (Here).\n\nTForm1 line 3: bad."},
+        ErrorTextCase{"Unknown", "std::runtime_error", false, "boom!",
+                      "Exception std::runtime_error in module smoothing at an unknown "
+                      "place.\n\nboom!"},
+        ErrorTextCase{"NoMessage", "int", false, "",
+                      "Exception int in module smoothing at an unknown place."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The failure leaves main in a child, which closes the box from a timer it set up beforehand and
+// prints what the box showed.
+TEST(ApplicationError, ConstructionFailureShowsTheBoxAndExitsWithOne) {
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.insert("QT_SCALE_FACTOR", "2");
+  child.setProcessEnvironment(environment);
+  child.start(APPLICATION_ERROR_CHILD, {});
+  ASSERT_TRUE(child.waitForFinished(30000));
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 1);
+  const std::string out = child.readAllStandardOutput().toStdString();
+  const std::regex expected(
+      "title: Application Error\n"
+      "text: Exception EReadError in module application_error_child at "
+      "src/platform/form_description\\.cpp:[0-9]+ \\([A-Za-z:]+\\)\\.\n\n"
+      "TBrokenForm line 3: end of line inside a string, expected a closing quote\\.\n"
+      "icon: critical\n"
+      "buttons: OK\n"
+      "Form1: empty\n"
+      "other windows shown: 0\n"
+      "device pixel ratio: 1\n");
+  EXPECT_TRUE(std::regex_match(out, expected)) << out;
+}
+
+}  // namespace
