@@ -1,0 +1,119 @@
+#include "platform/control.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+#include "platform/native_widget.h"
+#include "platform/scaling.h"
+#include "platform/testing.h"
+
+TControl::TControl(TComponent* AOwner, std::unique_ptr<NativeWidget> native)
+    : TComponent(AOwner), native_(std::move(native)) {
+  assert(native_ != nullptr && native_->Widget() != nullptr);
+}
+
+TControl::~TControl() { SetParent(nullptr); }
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  if (const std::optional<TSize> extent = AutoSizeExtent()) {
+    width = extent->Width;
+    height = extent->Height;
+  }
+  left_ = left;
+  top_ = top;
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  ApplyBounds();
+  if (parent_ != nullptr) parent_->ControlsChanged();
+}
+
+void TControl::AdjustSize() { SetBounds(left_, top_, width_, height_); }
+
+void TControl::ApplyBounds() {
+  if (QWidget* widget = native_->Widget()) widget->setGeometry(left_, top_, width_, height_);
+}
+
+void TControl::ChangeScale(int multiplier, int divisor) {
+  const int left = MulDiv(left_, multiplier, divisor);
+  const int top = MulDiv(top_, multiplier, divisor);
+  SetBounds(left, top, MulDiv(left_ + width_, multiplier, divisor) - left,
+            MulDiv(top_ + height_, multiplier, divisor) - top);
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent == parent_) return;
+  assert(parent != this);
+  if (parent_ != nullptr) {
+    TWinControl* old = std::exchange(parent_, nullptr);
+    old->RemoveControl(this);
+  }
+  QWidget* widget = native_->Widget();
+  if (widget != nullptr) widget->setParent(parent != nullptr ? parent->Native().Client() : nullptr);
+  parent_ = parent;
+  if (parent_ != nullptr) {
+    ApplyBounds();
+    if (widget != nullptr) widget->show();
+    parent_->InsertControl(this);
+  }
+}
+
+TWinControl::~TWinControl() {
+  // Our widget goes with us; children that outlive it (their owner frees them) must not be
+  // taken along by Qt.
+  while (!controls_.empty()) controls_.back()->SetParent(nullptr);
+}
+
+void TWinControl::InsertControl(TControl* control) {
+  controls_.push_back(control);
+  if (auto* windowed = dynamic_cast<TWinControl*>(control)) {
+    tabList_.push_back(windowed);
+    ApplyTabOrder();
+  }
+  ControlsChanged();
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+  std::erase(controls_, control);
+  std::erase(tabList_, control);
+  ControlsChanged();
+}
+
+int TWinControl::TabOrder() const {
+  if (Parent() == nullptr) return -1;
+  const auto& list = Parent()->tabList_;
+  return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void TWinControl::SetTabOrder(int value) {
+  if (Parent() == nullptr) return;
+  auto& list = Parent()->tabList_;
+  std::erase(list, this);
+  const auto position = static_cast<std::size_t>(std::clamp(value, 0, static_cast<int>(list.size())));
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(position), this);
+  Parent()->ApplyTabOrder();
+}
+
+void TWinControl::ApplyTabOrder() {
+  for (std::size_t i = 1; i < tabList_.size(); ++i) {
+    QWidget* first = tabList_[i - 1]->Native().Widget();
+    QWidget* second = tabList_[i]->Native().Widget();
+    if (first != nullptr && second != nullptr) QWidget::setTabOrder(first, second);
+  }
+}
+
+bool TWinControl::CanFocus() const {
+  const QWidget* widget = Native().Widget();
+  return widget != nullptr && widget->focusPolicy() != Qt::NoFocus && widget->isEnabled();
+}
+
+bool TWinControl::Focused() const {
+  const QWidget* widget = Native().Widget();
+  return widget != nullptr && widget->hasFocus();
+}
+
+void TWinControl::SetFocus() {
+  if (QWidget* widget = Native().Widget()) widget->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* WidgetOf(const TControl& control) { return control.Native().Widget(); }

@@ -1,0 +1,94 @@
+// Controls: a rectangle at Left/Top in its parent's client coordinates, Width x Height pixels.
+// TWinControl adds children, the keyboard focus and the tab order. Each control is one widget on
+// the windowing side, reachable only from the layer's own .cpp files (native_widget.h).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/component.h"
+
+class NativeWidget;
+class TWinControl;
+
+struct TSize {
+  int Width = 0;
+  int Height = 0;
+  friend bool operator==(const TSize&, const TSize&) = default;
+};
+
+class TControl : public TComponent {
+ public:
+  ~TControl() override;
+
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetLeft(int value) { SetBounds(value, top_, width_, height_); }
+  void SetTop(int value) { SetBounds(left_, value, width_, height_); }
+  void SetWidth(int value) { SetBounds(left_, top_, value, height_); }
+  void SetHeight(int value) { SetBounds(left_, top_, width_, value); }
+  // An auto-sizing control keeps its own size whatever width and height are asked for.
+  void SetBounds(int left, int top, int width, int height);
+
+  TWinControl* Parent() const { return parent_; }
+  void SetParent(TWinControl* parent);
+
+  // Multiplies position and size by multiplier / divisor, as the scaling to a screen resolution
+  // does: the left and right edges are scaled, so that controls that touch keep touching.
+  virtual void ChangeScale(int multiplier, int divisor);
+
+  NativeWidget& Native() const { return *native_; }
+
+ protected:
+  TControl(TComponent* AOwner, std::unique_ptr<NativeWidget> native);
+
+  // The size the control insists on, if any; SetBounds() keeps to it.
+  virtual std::optional<TSize> AutoSizeExtent() const { return std::nullopt; }
+  // Takes the size from AutoSizeExtent() again, after what it depends on changed.
+  void AdjustSize();
+  // Puts the bounds onto the widget; a form places its outer frame instead.
+  virtual void ApplyBounds();
+
+ private:
+  std::unique_ptr<NativeWidget> native_;
+  TWinControl* parent_ = nullptr;
+  int left_ = 0;
+  int top_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+class TWinControl : public TControl {
+ public:
+  ~TWinControl() override;
+
+  // The children, in the order they were given this parent.
+  const std::vector<TControl*>& Controls() const { return controls_; }
+
+  // The position among the parent's windowed children that Tab walks through, from 0.
+  int TabOrder() const;
+  void SetTabOrder(int value);
+  bool CanFocus() const;
+  bool Focused() const;
+  void SetFocus();
+
+ protected:
+  using TControl::TControl;
+
+  // A child was added, removed, moved or resized.
+  virtual void ControlsChanged() {}
+  // The children that take part in the tab order, in that order.
+  const std::vector<TWinControl*>& TabList() const { return tabList_; }
+
+ private:
+  friend class TControl;
+  void InsertControl(TControl* control);
+  void RemoveControl(TControl* control);
+  void ApplyTabOrder();
+
+  std::vector<TControl*> controls_;
+  std::vector<TWinControl*> tabList_;
+};

@@ -1,0 +1,273 @@
+#include "platform/form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPalette>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWindow>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/application.h"
+#include "platform/native_widget.h"
+#include "platform/reader.h"
+#include "platform/scaling.h"
+#include "platform/window_manager.h"
+
+namespace {
+
+// The viewport shows the content widget, whose size is the scroll range; the controls are its
+// children, so they scroll together and resizing the window never moves them.
+std::unique_ptr<NativeWidget> MakeScrollingWidget() {
+  auto* area = new QScrollArea;
+  area->setFrameShape(QFrame::NoFrame);
+  area->setFocusPolicy(Qt::NoFocus);
+  area->setWidgetResizable(false);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area->viewport()->setBackgroundRole(QPalette::Window);
+  area->viewport()->setAutoFillBackground(true);
+  auto* content = new QWidget;
+  content->resize(0, 0);
+  area->setWidget(content);
+  return std::make_unique<NativeWidget>(area, content);
+}
+
+QScrollArea* ScrollArea(const TControl& control) {
+  return static_cast<QScrollArea*>(control.Native().Widget());
+}
+
+QColor ToQColor(TColor color, const QPalette& palette) {
+  switch (color) {
+    case clBtnFace: return palette.color(QPalette::Active, QPalette::Button);
+    case clBtnText: return palette.color(QPalette::Active, QPalette::ButtonText);
+    case clWindow: return palette.color(QPalette::Active, QPalette::Base);
+    case clWindowText: return palette.color(QPalette::Active, QPalette::WindowText);
+    default: break;
+  }
+  if (IsSystemColor(color)) return palette.color(QPalette::Active, QPalette::Window);
+  return QColor(color & 0xFF, color >> 8 & 0xFF, color >> 16 & 0xFF);
+}
+
+// The stored layouts name the fonts of another system; fontconfig's sans face stands in.
+void SubstituteStoredFonts() {
+  static const bool done = [] {
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("MS Shell Dlg"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("MS Shell Dlg 2"), QStringLiteral("DejaVu Sans"));
+    return true;
+  }();
+  (void)done;
+}
+
+QFont ToQFont(const TFont& font) {
+  SubstituteStoredFonts();
+  QFont result(QString::fromStdString(font.Name));
+  result.setStyleHint(QFont::SansSerif);
+  // A negative height is the character height and a positive one the cell height; Qt's pixel
+  // size is the former, and the difference is too small to matter for our layouts.
+  if (font.Height != 0) result.setPixelSize(std::abs(font.Height));
+  result.setBold((font.Style & static_cast<std::uint8_t>(TFontStyle::fsBold)) != 0);
+  result.setItalic((font.Style & static_cast<std::uint8_t>(TFontStyle::fsItalic)) != 0);
+  result.setUnderline((font.Style & static_cast<std::uint8_t>(TFontStyle::fsUnderline)) != 0);
+  result.setStrikeOut((font.Style & static_cast<std::uint8_t>(TFontStyle::fsStrikeOut)) != 0);
+  return result;
+}
+
+int ScreenPixelsPerInch() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? qRound(screen->logicalDotsPerInch()) : 96;
+}
+
+}  // namespace
+
+TScrollingWinControl::TScrollingWinControl(TComponent* AOwner)
+    : TWinControl(AOwner, MakeScrollingWidget()) {}
+
+void TScrollingWinControl::ControlsChanged() {
+  int right = 0;
+  int bottom = 0;
+  for (const TControl* control : Controls()) {
+    right = std::max(right, control->Left() + control->Width());
+    bottom = std::max(bottom, control->Top() + control->Height());
+  }
+  if (QWidget* content = Native().Client()) content->resize(right, bottom);
+}
+
+void TScrollingWinControl::ScrollInView(const TControl& control) {
+  QScrollArea* area = ScrollArea(*this);
+  QWidget* widget = control.Native().Widget();
+  if (area == nullptr || widget == nullptr) return;
+  // The scroll bars show or hide only when the event loop next runs; the position must be
+  // right before that, so lay them out now.
+  QEvent layout(QEvent::LayoutRequest);
+  QCoreApplication::sendEvent(area, &layout);
+  area->ensureWidgetVisible(widget, 0, 0);
+}
+
+// The form's part in the window's events: the first show and closing.
+class TCustomForm::Events : public QObject {
+ public:
+  explicit Events(TCustomForm& form) : form_(form) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) form_.FirstShown();
+    if (event->type() == QEvent::Close) form_.Closed();
+    return false;
+  }
+
+ private:
+  TCustomForm& form_;
+};
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
+  QWidget* window = Native().Widget();
+  window->installEventFilter(new Events(*this));
+  SetColor(color_);
+  SetFont(font_);
+  SetBounds(0, 0, 320, 240);
+}
+
+TCustomForm::~TCustomForm() = default;
+
+void TCustomForm::ReadDescription(const TPublished& published) {
+  const std::vector<std::uint8_t> bytes = LoadStoredItem(published.ClassName());
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  ApplyDescription(*this, published, ParseDescription(text, published.ClassName()),
+                   LoadStoredItem, published.ClassName());
+  Loaded();
+}
+
+void TCustomForm::ReadDescription(const TPublished& published,
+                                  const DescriptionObject& description,
+                                  const StoredItemLoader& loader) {
+  ApplyDescription(*this, published, description, loader, published.ClassName());
+  Loaded();
+}
+
+void TCustomForm::Loaded() {
+  // The layout was made for PixelsPerInch and a font of TextHeight; on another screen the font
+  // follows the screen and the controls follow the font. Pictures keep their size.
+  const int screen = ScreenPixelsPerInch();
+  if (screen != pixelsPerInch_) {
+    TFont scaled = font_;
+    scaled.Height = MulDiv(font_.Height, screen, pixelsPerInch_);
+    SetFont(scaled);
+    pixelsPerInch_ = screen;
+    const int textHeight = QFontMetrics(ToQFont(font_)).height();
+    if (textHeight != textHeight_) {
+      const std::vector<TControl*> controls = Controls();
+      for (TControl* control : controls) control->ChangeScale(textHeight, textHeight_);
+      textHeight_ = textHeight;
+    }
+  }
+  ApplyBounds();
+}
+
+void TCustomForm::SetCaption(std::string value) {
+  caption_ = std::move(value);
+  Native().Widget()->setWindowTitle(QString::fromStdString(caption_));
+}
+
+void TCustomForm::SetColor(TColor value) {
+  color_ = value;
+  QWidget* window = Native().Widget();
+  QPalette palette = window->palette();
+  palette.setColor(QPalette::Window, ToQColor(color_, QApplication::palette()));
+  window->setPalette(palette);
+}
+
+void TCustomForm::SetFont(const TFont& value) {
+  font_ = value;
+  QWidget* window = Native().Widget();
+  window->setFont(ToQFont(font_));
+  if (font_.Color != clWindowText) {
+    QPalette palette = window->palette();
+    const QColor text = ToQColor(font_.Color, QApplication::palette());
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::ButtonText, text);
+    window->setPalette(palette);
+  }
+}
+
+void TCustomForm::ApplyBounds() {
+  QWidget* window = Native().Widget();
+  // Before the native window exists a move places the frame; afterwards it places the client.
+  if (window->testAttribute(Qt::WA_WState_Created))
+    window->move(Left() + frame_.left, Top() + frame_.top);
+  else
+    window->move(Left(), Top());
+  window->resize(std::max(Width() - frame_.left - frame_.right, 1),
+                 std::max(Height() - frame_.top - frame_.bottom, 1));
+}
+
+void TCustomForm::CreateHandle() {
+  QWidget* window = Native().Widget();
+  const FrameExtents extents = RequestFrameExtents(window->winId());
+  frame_ = {extents.left, extents.top, extents.right, extents.bottom};
+  // Without a window manager to ask, the platform's own frame, if it draws one, is what counts.
+  if (frame_.left == 0 && frame_.top == 0 && frame_.right == 0 && frame_.bottom == 0) {
+    const QMargins margins = window->windowHandle()->frameMargins();
+    frame_ = {margins.left(), margins.top(), margins.right(), margins.bottom()};
+  }
+  window->resize(std::max(Width() - frame_.left - frame_.right, 1),
+                 std::max(Height() - frame_.top - frame_.bottom, 1));
+}
+
+TWindowState TCustomForm::WindowState() const {
+  const Qt::WindowStates state = Native().Widget()->windowState();
+  if (state & Qt::WindowMinimized) return wsMinimized;
+  if (state & Qt::WindowMaximized) return wsMaximized;
+  return Visible() ? wsNormal : windowState_;
+}
+
+void TCustomForm::SetWindowState(TWindowState state) {
+  windowState_ = state;
+  QWidget* window = Native().Widget();
+  if (!window->isVisible()) return;
+  switch (state) {
+    case wsNormal: window->showNormal(); break;
+    case wsMinimized: window->showMinimized(); break;
+    case wsMaximized: window->showMaximized(); break;
+  }
+}
+
+void TCustomForm::Show() {
+  QWidget* window = Native().Widget();
+  switch (windowState_) {
+    case wsNormal: window->show(); break;
+    case wsMinimized: window->showMinimized(); break;
+    case wsMaximized: window->showMaximized(); break;
+  }
+}
+
+void TCustomForm::Close() { Native().Widget()->close(); }
+
+bool TCustomForm::Visible() const { return Native().Widget()->isVisible(); }
+
+void TCustomForm::FirstShown() {
+  if (shownBefore_) return;
+  shownBefore_ = true;
+  // The first control in tab order that takes the focus gets it, scrolled just into view before
+  // anything is painted.
+  for (TWinControl* control : TabList()) {
+    if (!control->CanFocus()) continue;
+    control->SetFocus();
+    ScrollInView(*control);
+    break;
+  }
+  // Without a window manager nobody else gives the window the keyboard.
+  if (windowState_ != wsMinimized && !WindowManagerRunning())
+    Native().Widget()->activateWindow();
+}
+
+void TCustomForm::Closed() {
+  if (Application != nullptr && Application->MainForm() == this) Application->Terminate();
+}

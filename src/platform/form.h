@@ -1,0 +1,93 @@
+// Forms: top-level windows read from a stored description. Left, Top, Width and Height of a form
+// are its outer frame on the screen; its controls sit in client coordinates and scroll together
+// whenever they reach beyond the client area. Closing the application's main form ends the program.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/control.h"
+#include "platform/form_description.h"
+#include "platform/graphics.h"
+#include "platform/published.h"
+#include "platform/stored_items.h"
+
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+
+// Automatic scroll bars: the range runs to the farthest right and bottom edge of the controls,
+// with no margin, and each bar shows only while the range exceeds the client area.
+class TScrollingWinControl : public TWinControl {
+ public:
+  explicit TScrollingWinControl(TComponent* AOwner);
+
+  // Scrolls just far enough, in each direction on its own, that the control lies wholly in view;
+  // a control larger than the client area gets its top-left edge in view.
+  void ScrollInView(const TControl& control);
+
+ protected:
+  void ControlsChanged() override;
+};
+
+class TCustomForm : public TScrollingWinControl {
+ public:
+  explicit TCustomForm(TComponent* AOwner);
+  ~TCustomForm() override;
+
+  // Reads the program's stored description named published.ClassName() ("TForm1").
+  void ReadDescription(const TPublished& published);
+  // Reads a description given as it is; the items it names come from `loader`.
+  void ReadDescription(const TPublished& published, const DescriptionObject& description,
+                       const StoredItemLoader& loader);
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string value);
+  TColor Color() const { return color_; }
+  void SetColor(TColor value);
+  const TFont& Font() const { return font_; }
+  void SetFont(const TFont& value);
+  int PixelsPerInch() const { return pixelsPerInch_; }
+  void SetPixelsPerInch(int value) { pixelsPerInch_ = value; }
+  int TextHeight() const { return textHeight_; }
+  void SetTextHeight(int value) { textHeight_ = value; }
+  bool OldCreateOrder() const { return oldCreateOrder_; }
+  void SetOldCreateOrder(bool value) { oldCreateOrder_ = value; }
+
+  TWindowState WindowState() const;
+  void SetWindowState(TWindowState state);
+
+  // Makes the native window now, hidden, and learns the frame the window manager will put
+  // around it, so that the outer size is right from the first show on.
+  void CreateHandle();
+  void Show();
+  void Close();
+  bool Visible() const;
+
+ protected:
+  void ApplyBounds() override;
+
+ private:
+  class Events;
+  struct Frame {
+    int left = 0, top = 0, right = 0, bottom = 0;
+  };
+  // After reading: the font, the scaling to the screen, the outer geometry.
+  void Loaded();
+  void FirstShown();
+  void Closed();
+
+  std::string caption_;
+  TColor color_ = clBtnFace;
+  TFont font_;
+  int pixelsPerInch_ = 96;
+  int textHeight_ = 13;
+  bool oldCreateOrder_ = false;
+  TWindowState windowState_ = wsNormal;
+  Frame frame_;
+  bool shownBefore_ = false;
+};
+
+class TForm : public TCustomForm {
+ public:
+  using TCustomForm::TCustomForm;
+};

@@ -1,0 +1,14 @@
+// The arithmetic of scaling a stored layout to another screen: number * multiplier / divisor,
+// rounded to the nearest integer, halves away from zero.
+#pragma once
+
+#include <cassert>
+#include <cstdlib>
+
+inline int MulDiv(int number, int multiplier, int divisor) {
+  assert(divisor != 0);
+  const long long product = static_cast<long long>(number) * multiplier;
+  const long long magnitude =
+      (std::llabs(product) + std::llabs(divisor) / 2) / std::llabs(divisor);
+  return static_cast<int>((product < 0) != (divisor < 0) ? -magnitude : magnitude);
+}

@@ -1,0 +1,17 @@
+// What the window manager, if any, does to our top-level windows, asked before they are mapped.
+// Everything here answers "nothing" when there is no window manager or no X11 display.
+#pragma once
+
+#include <cstdint>
+
+struct FrameExtents {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+};
+
+bool WindowManagerRunning();
+
+// The frame the window manager will put around the native window `window` (not yet mapped).
+FrameExtents RequestFrameExtents(std::uintptr_t window);

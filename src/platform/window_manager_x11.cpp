@@ -1,0 +1,108 @@
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <thread>
+
+#include "platform/window_manager.h"
+
+namespace {
+
+template <class T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+xcb_connection_t* Connection() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+xcb_window_t Root(xcb_connection_t* connection) {
+  return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name) {
+  Reply<xcb_intern_atom_reply_t> reply(
+      xcb_intern_atom_reply(connection,
+                            xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()),
+                                            name.data()),
+                            nullptr),
+      &std::free);
+  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+Reply<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_window_t window,
+                                         xcb_atom_t property, xcb_atom_t type, uint32_t words) {
+  return {xcb_get_property_reply(
+              connection, xcb_get_property(connection, 0, window, property, type, 0, words),
+              nullptr),
+          &std::free};
+}
+
+// The window manager announces itself with a window named on the root window and on itself.
+xcb_window_t WindowManagerCheckWindow(xcb_connection_t* connection) {
+  const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
+  auto onRoot = Property(connection, Root(connection), check, XCB_ATOM_WINDOW, 1);
+  if (!onRoot || xcb_get_property_value_length(onRoot.get()) != 4) return XCB_WINDOW_NONE;
+  xcb_window_t window;
+  std::memcpy(&window, xcb_get_property_value(onRoot.get()), 4);
+  auto onItself = Property(connection, window, check, XCB_ATOM_WINDOW, 1);
+  if (!onItself || xcb_get_property_value_length(onItself.get()) != 4) return XCB_WINDOW_NONE;
+  return window;
+}
+
+bool Supports(xcb_connection_t* connection, xcb_atom_t feature) {
+  auto supported = Property(connection, Root(connection), Atom(connection, "_NET_SUPPORTED"),
+                            XCB_ATOM_ATOM, 4096);
+  if (!supported) return false;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
+  const int count = xcb_get_property_value_length(supported.get()) / 4;
+  for (int i = 0; i < count; ++i)
+    if (atoms[i] == feature) return true;
+  return false;
+}
+
+}  // namespace
+
+bool WindowManagerRunning() {
+  xcb_connection_t* connection = Connection();
+  return connection != nullptr && WindowManagerCheckWindow(connection) != XCB_WINDOW_NONE;
+}
+
+FrameExtents RequestFrameExtents(std::uintptr_t window) {
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr || WindowManagerCheckWindow(connection) == XCB_WINDOW_NONE) return {};
+  const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+  const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+  if (!Supports(connection, request)) return {};
+
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = static_cast<xcb_window_t>(window);
+  message.type = request;
+  xcb_send_event(connection, 0, Root(connection),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(connection);
+
+  // Qt's own thread reads the connection's events, so poll the property instead of waiting for
+  // its PropertyNotify; a window manager that supports the request answers within a few round trips.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto reply = Property(connection, static_cast<xcb_window_t>(window), extents,
+                          XCB_ATOM_CARDINAL, 4);
+    if (reply && xcb_get_property_value_length(reply.get()) == 16) {
+      uint32_t values[4];
+      std::memcpy(values, xcb_get_property_value(reply.get()), sizeof values);
+      return {static_cast<int>(values[0]), static_cast<int>(values[1]),
+              static_cast<int>(values[2]), static_cast<int>(values[3])};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return {};
+}

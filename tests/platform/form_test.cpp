@@ -1,0 +1,404 @@
+// Forms read from descriptions, their image views and buttons, on Qt's offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/button.h"
+#include "platform/exception.h"
+#include "platform/form.h"
+#include "platform/image.h"
+#include "platform/testing.h"
+#include "smoothing/stored_picture.h"
+#include "tests/platform/widget_testing.h"
+#include "tests/smoothing/raster_compare.h"
+#include "tests/smoothing/test_pictures.h"
+
+namespace {
+
+class TTestForm : public TForm {
+ public:
+  using TForm::TForm;
+  TImage* Image1 = nullptr;
+  TImage* Image2 = nullptr;
+  TButton* Button1 = nullptr;
+  int clicks = 0;
+  void Button1Click(TObject*) { ++clicks; }
+  static const TPublished Published;
+};
+
+const TPublished TTestForm::Published(
+    "TTestForm",
+    {PublishedField("Image1", &TTestForm::Image1), PublishedField("Image2", &TTestForm::Image2),
+     PublishedField("Button1", &TTestForm::Button1)},
+    {PublishedMethod("Button1Click", &TTestForm::Button1Click)});
+
+const smoothing::Raster& SmallPicture() {
+  static const smoothing::Raster picture = smoothing::RandomPicture(7, 5, 42);
+  return picture;
+}
+
+std::vector<std::uint8_t> LoadTestItem(std::string_view name) {
+  if (name == "small.picture") return smoothing::EncodeStoredPicture(SmallPicture());
+  if (name == "corrupt.picture") {
+    std::vector<std::uint8_t> data = smoothing::EncodeStoredPicture(SmallPicture());
+    data.resize(data.size() - 10);
+    return data;
+  }
+  throw EReadError("No stored item '" + std::string(name) + "' in the program");
+}
+
+std::unique_ptr<TTestForm> MakeForm(std::string_view text) {
+  auto form = std::make_unique<TTestForm>(nullptr);
+  form->ReadDescription(TTestForm::Published, ParseDescription(text, "TTestForm"), LoadTestItem);
+  return form;
+}
+
+// Shown the way the application shows its main form, and ready for input.
+void ShowAndActivate(TCustomForm& form) {
+  form.CreateHandle();
+  form.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(form)));
+  DrainEvents();
+}
+
+QScrollArea* ScrollAreaOf(const TCustomForm& form) {
+  return qobject_cast<QScrollArea*>(WidgetOf(form));
+}
+
+constexpr std::string_view kTwoImagesAndAButton = R"(object Form1: TTestForm
+  Left = 40
+  Top = 30
+  Width = 300
+  Height = 200
+  Caption = 'Test window'
+  object Image1: TImage
+    Left = 8
+    Top = 8
+    Width = 20
+    Height = 10
+    Picture.Data = stored('small.picture')
+  end
+  object Image2: TImage
+    Left = 40
+    Top = 8
+    AutoSize = True
+    Picture.Data = stored('small.picture')
+  end
+  object Button1: TButton
+    Left = 250
+    Top = 400
+    Width = 100
+    Height = 30
+    Caption = 'Go'
+    TabOrder = 0
+    OnClick = Button1Click
+  end
+end
+)";
+
+TEST(FormTest, BindsFieldsAndSetsStoredProperties) {
+  auto form = MakeForm(kTwoImagesAndAButton);
+  ASSERT_NE(form->Image1, nullptr);
+  ASSERT_NE(form->Image2, nullptr);
+  ASSERT_NE(form->Button1, nullptr);
+  EXPECT_EQ(form->Name(), "Form1");
+  EXPECT_EQ(form->Image1->Name(), "Image1");
+  EXPECT_EQ(form->Image1->Parent(), form.get());
+  EXPECT_EQ(form->Button1->Owner(), form.get());
+  EXPECT_EQ(form->Button1->Caption(), "Go");
+  EXPECT_EQ(WidgetOf(*form)->windowTitle(), QString("Test window"));
+  // Offscreen there is no frame: the outer size is the client size.
+  ShowAndActivate(*form);
+  EXPECT_EQ(WidgetOf(*form)->frameGeometry(), QRect(40, 30, 300, 200));
+}
+
+TEST(ImageTest, DrawsItsPictureAtNaturalSizeFromTheTopLeftCorner) {
+  auto form = MakeForm(kTwoImagesAndAButton);
+  ShowAndActivate(*form);
+  // Without AutoSize the view keeps its own size and the rest shows the form's background.
+  ASSERT_EQ((TSize{form->Image1->Width(), form->Image1->Height()}), (TSize{20, 10}));
+  const smoothing::Raster shown = Shown(WidgetOf(*form->Image1));
+  ASSERT_EQ(shown.Width(), 20);
+  ASSERT_EQ(shown.Height(), 10);
+  smoothing::Raster expected(20, 10);
+  const QColor background = WidgetOf(*form)->palette().color(QPalette::Window);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x)
+      expected.SetPixel(x, y, SmallPicture().Contains(x, y)
+                                  ? SmallPicture().Pixel(x, y)
+                                  : smoothing::Rgb(background.red(), background.green(),
+                                                   background.blue()));
+  EXPECT_TRUE(smoothing::RastersEqual(expected, shown));
+}
+
+TEST(ImageTest, AutoSizeTakesThePicturesSizeWhateverTheStoredSize) {
+  auto form = MakeForm(kTwoImagesAndAButton);
+  EXPECT_EQ((TSize{form->Image2->Width(), form->Image2->Height()}), (TSize{7, 5}));
+  form->Image2->SetBounds(40, 8, 300, 300);
+  EXPECT_EQ((TSize{form->Image2->Width(), form->Image2->Height()}), (TSize{7, 5}));
+  EXPECT_EQ(WidgetOf(*form->Image2)->size(), QSize(7, 5));
+  // Turned on after the picture is there, it takes the size too.
+  form->Image1->SetAutoSize(true);
+  EXPECT_EQ((TSize{form->Image1->Width(), form->Image1->Height()}), (TSize{7, 5}));
+  EXPECT_TRUE(smoothing::RastersEqual(SmallPicture(), Shown(WidgetOf(*form->Image2))));
+}
+
+TEST(ImageTest, RepaintsOnceAfterARunOfPixelWrites) {
+  auto form = MakeForm(kTwoImagesAndAButton);
+  ShowAndActivate(*form);
+  // The window opened scrolled down to the button; the views are above.
+  ScrollAreaOf(*form)->ensureVisible(0, 0);
+  DrainEvents();
+  PaintCounter counter(WidgetOf(*form->Image2));
+  TCanvas* canvas = form->Image2->Picture()->Bitmap()->Canvas();
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) canvas->SetPixel(x, y, smoothing::Gray(static_cast<std::uint8_t>(x + y)));
+  EXPECT_EQ(counter.paints, 0) << "painted before the event loop ran";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints >= 1; }));
+  DrainEvents();
+  EXPECT_EQ(counter.paints, 1);
+  canvas->SetPixel(0, 0, smoothing::Gray(200));
+  canvas->SetPixel(1, 0, smoothing::Gray(201));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints >= 2; }));
+  DrainEvents();
+  EXPECT_EQ(counter.paints, 2);
+  const smoothing::Raster shown = Shown(WidgetOf(*form->Image2));
+  EXPECT_EQ(shown.Pixel(0, 0), smoothing::Gray(200));
+  EXPECT_EQ(shown.Pixel(6, 4), smoothing::Gray(10));
+}
+
+struct InputCase {
+  const char* name;
+  std::function<void(QWidget*)> press;
+  int clicks;
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
+class ButtonInputTest : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(ButtonInputTest, ClicksOnlyOnItsKeysAndTheMouse) {
+  auto form = MakeForm(kTwoImagesAndAButton);
+  ShowAndActivate(*form);
+  QWidget* button = WidgetOf(*form->Button1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
+  GetParam().press(button);
+  DrainEvents();
+  EXPECT_EQ(form->clicks, GetParam().clicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ButtonInputTest,
+    ::testing::Values(
+        InputCase{"MouseClick", [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }, 1},
+        InputCase{"Space", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Space); }, 1},
+        InputCase{"Return", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }, 1},
+        InputCase{"KeypadEnter",
+                  [](QWidget* w) { QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier); }, 1},
+        InputCase{"RightClick", [](QWidget* w) { QTest::mouseClick(w, Qt::RightButton); }, 0},
+        InputCase{"Escape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, 0},
+        InputCase{"LetterA", [](QWidget* w) { QTest::keyClick(w, Qt::Key_A); }, 0}),
+    [](const ::testing::TestParamInfo<InputCase>& info) { return info.param.name; });
+
+TEST(FormTest, FocusGoesToTheButtonAndTheImagesTakeNoInput) {
+  auto form = MakeForm(kTwoImagesAndAButton);
+  ShowAndActivate(*form);
+  QWidget* button = WidgetOf(*form->Button1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
+  EXPECT_TRUE(form->Button1->Focused());
+  QTest::mouseClick(WidgetOf(*form->Image1), Qt::LeftButton);
+  QTest::mouseClick(WidgetOf(*form), Qt::LeftButton, {}, QPoint(150, 5));
+  DrainEvents();
+  EXPECT_TRUE(button->hasFocus());
+  EXPECT_EQ(form->clicks, 0);
+}
+
+// Button1 ends at x 350 and y 430, beyond the 300 x 200 client area in both directions.
+TEST(ScrollingTest, OpensWithTheFocusedControlJustInView) {
+  auto form = MakeForm(kTwoImagesAndAButton);
+  ShowAndActivate(*form);
+  QScrollArea* area = ScrollAreaOf(*form);
+  const QWidget* viewport = area->viewport();
+  EXPECT_EQ(area->widget()->size(), QSize(350, 430));
+  EXPECT_EQ(area->verticalScrollBar()->value(), 430 - viewport->height());
+  EXPECT_EQ(area->horizontalScrollBar()->value(), 350 - viewport->width());
+  const QWidget* button = WidgetOf(*form->Button1);
+  EXPECT_EQ(button->mapTo(viewport, QPoint(button->width(), button->height())),
+            QPoint(viewport->width(), viewport->height()));
+}
+
+struct ScrollBarCase {
+  const char* name;
+  int width, height;
+  bool horizontal, vertical;
+};
+
+void PrintTo(const ScrollBarCase& c, std::ostream* os) { *os << c.name; }
+
+class ScrollBarTest : public ::testing::TestWithParam<ScrollBarCase> {};
+
+// The content reaches x 350 and y 430; each bar shows only while its direction does not fit,
+// and resizing never moves a control.
+TEST_P(ScrollBarTest, ShowsEachBarOnlyWhileNeeded) {
+  auto form = MakeForm(kTwoImagesAndAButton);
+  ShowAndActivate(*form);
+  QScrollArea* area = ScrollAreaOf(*form);
+  const QRect buttonBefore = WidgetOf(*form->Button1)->geometry();
+  area->resize(GetParam().width, GetParam().height);
+  DrainEvents();
+  ASSERT_EQ(area->size(), QSize(GetParam().width, GetParam().height));
+  EXPECT_EQ(area->horizontalScrollBar()->isVisible(), GetParam().horizontal);
+  EXPECT_EQ(area->verticalScrollBar()->isVisible(), GetParam().vertical);
+  EXPECT_EQ(area->widget()->size(), QSize(350, 430));
+  EXPECT_EQ(WidgetOf(*form->Button1)->geometry(), buttonBefore);
+  EXPECT_EQ(form->Button1->Left(), 250);
+  EXPECT_EQ(form->Button1->Top(), 400);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScrollBarTest,
+                         ::testing::Values(ScrollBarCase{"Neither", 350, 430, false, false},
+                                           ScrollBarCase{"Larger", 800, 600, false, false},
+                                           ScrollBarCase{"OnlyVertical", 600, 300, false, true},
+                                           ScrollBarCase{"OnlyHorizontal", 200, 600, true, false},
+                                           ScrollBarCase{"Both", 200, 200, true, true}),
+                         [](const ::testing::TestParamInfo<ScrollBarCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST(ScrollingTest, RangeFollowsTheFarthestControlEdge) {
+  auto form = MakeForm(kTwoImagesAndAButton);
+  QScrollArea* area = ScrollAreaOf(*form);
+  form->Image1->SetBounds(8, 8, 600, 10);
+  EXPECT_EQ(area->widget()->size(), QSize(608, 430));
+  form->Button1->SetTop(10);
+  EXPECT_EQ(area->widget()->size(), QSize(608, 40));
+}
+
+TEST(FormTest, BackgroundIsTheStylesButtonFace) {
+  auto form = MakeForm(kTwoImagesAndAButton);
+  ShowAndActivate(*form);
+  const QColor face = QApplication::palette().color(QPalette::Active, QPalette::Button);
+  const smoothing::Raster shown = Shown(WidgetOf(*form));
+  // Between the two image views, above the button.
+  EXPECT_EQ(shown.Pixel(32, 12), smoothing::Rgb(face.red(), face.green(), face.blue()));
+}
+
+class ProbeButton : public TButton {
+ public:
+  ProbeButton(TComponent* owner, std::string name, std::vector<std::string>& log)
+      : TButton(owner), log_(log) {
+    SetName(std::move(name));
+  }
+  ~ProbeButton() override { log_.push_back(Name()); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST(OwnershipTest, TheFormFreesItsControlsInTheOrderItTookThem) {
+  std::vector<std::string> log;
+  auto form = std::make_unique<TForm>(nullptr);
+  QPointer<QWidget> widgets[3];
+  const char* const names[] = {"B0", "B1", "B2"};
+  for (int i = 0; i < 3; ++i) {
+    auto* button = new ProbeButton(form.get(), names[i], log);
+    button->SetParent(form.get());
+    widgets[i] = WidgetOf(*button);
+  }
+  // One freed early leaves its parent for good.
+  delete form->FindComponent("B1");
+  EXPECT_EQ(form->Controls().size(), 2u);
+  EXPECT_TRUE(widgets[1].isNull());
+  form.reset();
+  EXPECT_EQ(log, (std::vector<std::string>{"B1", "B0", "B2"}));
+  EXPECT_TRUE(widgets[0].isNull());
+  EXPECT_TRUE(widgets[2].isNull());
+}
+
+struct BrokenDescription {
+  const char* name;
+  std::string from;  // replaced in kTwoImagesAndAButton
+  std::string to;
+  std::string message;
+};
+
+void PrintTo(const BrokenDescription& c, std::ostream* os) { *os << c.name; }
+
+class DescriptionErrorTest : public ::testing::TestWithParam<BrokenDescription> {};
+
+TEST_P(DescriptionErrorTest, SaysWhatAndWhere) {
+  const std::string_view whole = kTwoImagesAndAButton;
+  const std::size_t at = whole.find(GetParam().from);
+  ASSERT_NE(at, std::string::npos) << GetParam().from;
+  const std::string text = std::string(whole.substr(0, at)) + GetParam().to +
+                           std::string(whole.substr(at + GetParam().from.size()));
+  try {
+    MakeForm(text);
+    ADD_FAILURE() << "no error";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message().substr(0, GetParam().message.size()), GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DescriptionErrorTest,
+    ::testing::Values(
+        BrokenDescription{"UnknownClass", "object Image2: TImage", "object Image2: TImag",
+                          "TTestForm line 14: Image2: unknown class 'TImag'"},
+        BrokenDescription{"UnknownProperty", "    AutoSize = True", "    Stretch = True",
+                          "TTestForm line 17: Image2.Stretch: no property of that name in TImage"},
+        BrokenDescription{"UnknownFormProperty", "  Caption = 'Test window'", "  Colour = clRed",
+                          "TTestForm line 6: Form1.Colour: no property of that name in TTestForm"},
+        BrokenDescription{"UnknownField", "object Image2: TImage", "object Image3: TImage",
+                          "TTestForm line 14: Image3: no published field 'Image3' in TTestForm"},
+        BrokenDescription{"UnknownMethod", "OnClick = Button1Click", "OnClick = Button1Clik",
+                          "TTestForm line 27: Button1.OnClick: no published method 'Button1Clik' "
+                          "in TTestForm"},
+        BrokenDescription{"FieldOfAnotherClass", "object Image2: TImage", "object Image2: TButton",
+                          "TTestForm line 14: Image2: Field Image2 is of class TImage, not TButton"},
+        BrokenDescription{"StringForInteger", "    Left = 40", "    Left = 'forty'",
+                          "TTestForm line 15: Image2.Left: expected an integer from -32767 to "
+                          "32767, found the string 'forty'"},
+        BrokenDescription{"NegativeWidth", "  Width = 300", "  Width = -1",
+                          "TTestForm line 4: Form1.Width: expected an integer from 0 to 32767, "
+                          "found the integer -1"},
+        BrokenDescription{"IntegerForBoolean", "AutoSize = True", "AutoSize = 1",
+                          "TTestForm line 17: Image2.AutoSize: expected True or False, found the "
+                          "integer 1"},
+        BrokenDescription{"StringForMethod", "OnClick = Button1Click", "OnClick = 'Button1Click'",
+                          "TTestForm line 27: Button1.OnClick: expected the name of a method, found "
+                          "the string 'Button1Click'"},
+        BrokenDescription{"UnknownColour", "  Caption = 'Test window'", "  Color = clBtnFaces",
+                          "TTestForm line 6: Form1.Color: expected a colour name or an integer from "
+                          "0 to 16777215, found the identifier clBtnFaces"},
+        BrokenDescription{"UnknownFontStyle", "  Caption = 'Test window'", "  Font.Style = [fsBlink]",
+                          "TTestForm line 6: Form1.Font.Style: 'fsBlink' is not a font style"},
+        BrokenDescription{"CorruptPicture", "    Picture.Data = stored('small.picture')\n  end\n  "
+                                            "object Button1",
+                          "    Picture.Data = stored('corrupt.picture')\n  end\n  object Button1",
+                          "TTestForm line 18: Image2.Picture.Data: corrupt picture 'corrupt.picture': "},
+        BrokenDescription{"MissingPicture", "stored('small.picture')", "stored('none.picture')",
+                          "TTestForm line 12: Image1.Picture.Data: No stored item 'none.picture'"},
+        BrokenDescription{"PictureNotStored", "stored('small.picture')", "'small.picture'",
+                          "TTestForm line 12: Image1.Picture.Data: expected stored data, found the "
+                          "string 'small.picture'"},
+        BrokenDescription{"OtherFormClass", "object Form1: TTestForm", "object Form1: TForm1",
+                          "TTestForm line 1: Form1: class 'TForm1' where TTestForm was expected"},
+        BrokenDescription{"DuplicateName", "object Image2: TImage", "object Image1: TImage",
+                          "TTestForm line 14: Image1: a component of that name already exists"},
+        BrokenDescription{"ControlInsideAControl", "    OnClick = Button1Click\n",
+                          "    OnClick = Button1Click\n    object Image2: TImage\n    end\n",
+                          "TTestForm line 28: Image2: a TButton cannot hold controls"}),
+    [](const ::testing::TestParamInfo<BrokenDescription>& info) { return info.param.name; });
+
+}  // namespace
