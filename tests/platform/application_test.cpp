@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QTimer>
 
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -315,18 +314,23 @@ TEST(ApplicationError, ConstructionFailureShowsTheBoxAndExitsWithOne) {
   ASSERT_TRUE(child.waitForFinished(30000));
   EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(child.exitCode(), 1);
-  const std::string out = child.readAllStandardOutput().toStdString();
-  const std::regex expected(
-      "title: Application Error\n"
-      "text: Exception EReadError in module application_error_child at "
-      "src/platform/form_description\\.cpp:[0-9]+ \\([A-Za-z:]+\\)\\.\n\n"
-      "TBrokenForm line 3: end of line inside a string, expected a closing quote\\.\n"
-      "icon: critical\n"
-      "buttons: OK\n"
-      "Form1: empty\n"
-      "other windows shown: 0\n"
-      "device pixel ratio: 1\n");
-  EXPECT_TRUE(std::regex_match(out, expected)) << out;
+  std::string out = child.readAllStandardOutput().toStdString();
+  // The line within the parser is the parser's business.
+  const std::string file = "src/platform/form_description.cpp:";
+  if (const auto at = out.find(file); at != std::string::npos) {
+    const auto digits = at + file.size();
+    out.replace(digits, out.find_first_not_of("0123456789", digits) - digits, "N");
+  }
+  EXPECT_EQ(out,
+            "title: Application Error\n"
+            "text: Exception EReadError in module application_error_child at "
+            "src/platform/form_description.cpp:N (Parser::Fail).\n\n"
+            "TBrokenForm line 3: end of line inside a string, expected a closing quote.\n"
+            "icon: critical\n"
+            "buttons: OK\n"
+            "Form1: empty\n"
+            "other windows shown: 0\n"
+            "device pixel ratio: 1\n");
 }
 
 }  // namespace
