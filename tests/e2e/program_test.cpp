@@ -173,7 +173,9 @@ class ProgramClosing : public ProgramOnScreen, public ::testing::WithParamInterf
 TEST_P(ProgramClosing, AltF4EndsItWithCodeZero) {
   Start();
   const XWindow window = FindMainWindow();
-  if (GetParam()) ASSERT_EQ(SmoothWithSpace(window, OpeningView(window)), "");
+  if (GetParam()) {
+    ASSERT_EQ(SmoothWithSpace(window, OpeningView(window)), "");
+  }
   const ExitStatus status = CloseAndWait(window);
   EXPECT_EQ(status.signal, 0);
   EXPECT_EQ(status.code, 0);

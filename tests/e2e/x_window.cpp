@@ -24,7 +24,9 @@ int XwininfoField(const std::string& info, const std::string& label) {
 // xprop's answer after "=", or empty when the property is not set.
 std::string PropertyValue(const std::string& xprop_line) {
   const std::size_t at = xprop_line.find(" = ");
-  return at == std::string::npos ? std::string() : xprop_line.substr(at + 3);
+  if (at == std::string::npos) return "";
+  const std::string value = xprop_line.substr(at + 3);
+  return value.substr(0, value.find('\n'));
 }
 
 // xdotool reads a title as a regular expression.
@@ -39,9 +41,10 @@ std::string ExactTitlePattern(const std::string& title) {
 
 }  // namespace
 
+// Without --all, xdotool takes a window that meets any one of the conditions.
 XWindow XWindow::Find(const XSession& session, pid_t pid, const std::string& title) {
   const std::vector<std::string> ids = Lines(session.Tool(
-      {"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid), "--name",
+      {"xdotool", "search", "--all", "--sync", "--onlyvisible", "--pid", std::to_string(pid), "--name",
        ExactTitlePattern(title)}));
   if (ids.size() != 1)
     throw std::runtime_error(std::to_string(ids.size()) + " windows titled " + title);
@@ -50,7 +53,7 @@ XWindow XWindow::Find(const XSession& session, pid_t pid, const std::string& tit
 
 std::vector<std::string> XWindow::Ids(const XSession& session, pid_t pid, const std::string& title,
                                       bool only_visible) {
-  std::vector<std::string> argv{"xdotool", "search"};
+  std::vector<std::string> argv{"xdotool", "search", "--all"};
   if (only_visible) argv.push_back("--onlyvisible");
   for (const std::string& arg : {std::string("--pid"), std::to_string(pid), std::string("--name"),
                                  ExactTitlePattern(title)})
