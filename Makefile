@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 SANITIZE_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
-SANITIZE_TESTS := smoothing platform app
+SANITIZE_TESTS := smoothing platform app faults
 FUZZERS := decoder reader
 # Any report fails the run; tests/lsan.supp holds only Qt's and the system's own leaks.
 SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \

@@ -1,0 +1,166 @@
+// A corrupt stored description, each kind of fault the reader knows: the start ends in
+// "Application Error" and exit code 1, with the window never shown, the form's reference empty
+// again and nothing of the failed form left or leaked. Each case starts the program's way in a
+// child process of its own; a watcher in it reports what the message box found.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "app/Unit1.h"
+#include "platform/application.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define FAULTS_CHECK_LEAKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define FAULTS_CHECK_LEAKS 1
+#endif
+#endif
+
+namespace {
+
+struct CorruptCase {
+  const char* name;     // the description is packed as TForm1<name>
+  const char* message;  // how the message's last part reads
+};
+
+constexpr CorruptCase kCases[] = {
+    {"Syntax", "TForm1Syntax line 7: end of line inside a string, expected a closing quote"},
+    {"RootClass", "Form1: class 'TForm2' where TForm1RootClass was expected"},
+    {"UnknownClass", "Image1: unknown class 'TPanel'"},
+    {"UnknownFormProperty", "Form1.Scaled: no property of that name in TForm1"},
+    {"UnknownControlProperty", "Button1.Kind: no property of that name in TButton"},
+    {"WrongKind", "Form1.Left: expected an integer from -32767 to 32767, found the string '192'"},
+    {"OutOfRange", "Form1.Width: expected an integer from 0 to 32767, found the integer 40000"},
+    {"NotABoolean", "Form1.OldCreateOrder: expected True or False, found the identifier No"},
+    {"UnknownColour", "Form1.Color: expected a colour name or an integer"},
+    {"UnknownCharset", "Form1.Font.Charset: expected an integer from 0 to 255, found the integer 300"},
+    {"UnknownFontStyle", "Form1.Font.Style: 'fsShadow' is not a font style"},
+    {"NoPublishedField", "Image3: no published field 'Image3' in"},
+    {"DuplicateName", "Image1: a component of that name already exists"},
+    {"FieldOfOtherClass", "Image2: Field Image2 is of class TImage, not TButton"},
+    {"ImageHoldsControls", "Button2: a TImage cannot hold controls"},
+    {"UnknownMethod", "Button1.OnClick: no published method 'Button1DblClick' in"},
+    {"NotStoredData", "Image1.Picture.Data: expected stored data, found the string 'source.picture'"},
+    {"MissingPicture", "Image2.Picture.Data: No stored item 'teal.picture' in the program"},
+    {"CorruptPicture", "Image2.Picture.Data: corrupt picture 'truncated.picture': Picture byte count"},
+};
+
+// TForm1 read from the corrupt description of case N.
+template <std::size_t N>
+class TCorruptForm : public TForm1 {
+ public:
+  using TForm1::TForm1;
+  static const TPublished Published;
+};
+
+template <std::size_t N>
+const TPublished TCorruptForm<N>::Published(std::string("TForm1") + kCases[N].name,
+                                            {
+                                                PublishedField("Image1", &TForm1::Image1),
+                                                PublishedField("Image2", &TForm1::Image2),
+                                                PublishedField("Button1", &TForm1::Button1),
+                                            },
+                                            {
+                                                PublishedMethod("Button1Click", &TForm1::Button1Click),
+                                            });
+
+std::function<bool()> referenceIsEmpty;
+
+template <std::size_t N>
+void CreateCorruptForm() {
+  static TCorruptForm<N>* reference = nullptr;
+  referenceIsEmpty = [] { return reference == nullptr; };
+  Application->CreateForm(reference);
+}
+
+template <std::size_t... N>
+constexpr auto CorruptFormCreators(std::index_sequence<N...>) {
+  return std::array<void (*)(), sizeof...(N)>{&CreateCorruptForm<N>...};
+}
+constexpr auto kCreators = CorruptFormCreators(std::make_index_sequence<std::size(kCases)>());
+
+// Counts the windows that are shown, other than message boxes.
+class ShownWindows : public QObject {
+ public:
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && widget != nullptr && widget->isWindow() &&
+        qobject_cast<QMessageBox*>(widget) == nullptr)
+      ++count;
+    return false;
+  }
+};
+
+// The program's start, as its entry makes it, with an eye on what the failure leaves.
+void StartAndWatch(void (*create)()) noexcept {
+  Application->Initialize();
+  static ShownWindows shown;
+  qApp->installEventFilter(&shown);
+  static QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    std::string leaks = "unchecked";
+#ifdef FAULTS_CHECK_LEAKS
+    leaks = __lsan_do_recoverable_leak_check() == 0 ? "none" : "found";
+#endif
+    std::fprintf(stderr,
+                 "title: %s\ntext: %s\nwindows shown: %d\nreference empty: %s\n"
+                 "components left: %d\nleaks: %s\n",
+                 box->windowTitle().toStdString().c_str(), box->text().toStdString().c_str(),
+                 shown.count, referenceIsEmpty() ? "yes" : "no", Application->ComponentCount(),
+                 leaks.c_str());
+    box->button(QMessageBox::Ok)->click();
+  });
+  watch.start(5);
+  // An exception leaving this noexcept function ends the program as one leaving main() does.
+  create();
+  std::fprintf(stderr, "the form was made\n");
+}
+
+std::string Escaped(const std::string& text) {
+  std::string regex;
+  for (const char c : text) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) regex += '\\';
+    regex += c;
+  }
+  return regex;
+}
+
+class CorruptDescriptionTest : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(CorruptDescriptionTest, EndsInApplicationErrorWithExitCode1) {
+  const CorruptCase& corrupt = kCases[GetParam()];
+#ifdef FAULTS_CHECK_LEAKS
+  const std::string leaks = "none";
+#else
+  const std::string leaks = "unchecked";
+#endif
+  const std::string expected = "title: Application Error\ntext: Exception EReadError in module " +
+                               std::string("faults_test") + " at .*" + Escaped(corrupt.message) +
+                               ".*\nwindows shown: 0\nreference empty: yes\ncomponents left: 0\n"
+                               "leaks: " + leaks + "\n";
+  EXPECT_EXIT(StartAndWatch(kCreators[GetParam()]), testing::ExitedWithCode(1), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CorruptDescriptionTest,
+                         testing::Range<std::size_t>(0, std::size(kCases)),
+                         [](const auto& info) { return std::string(kCases[info.param].name); });
+
+}  // namespace
