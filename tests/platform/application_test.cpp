@@ -16,6 +16,7 @@
 #include "platform/application_error.h"
 #include "platform/exception.h"
 #include "platform/form.h"
+#include "platform/program.h"
 
 namespace {
 
@@ -107,6 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
         StartupCase{"CaseMatters", {"smoothing", "-MAXIMIZED"}, StartupRequest::kNormal},
         StartupCase{"WithValue", {"smoothing", "-iconic=1"}, StartupRequest::kNormal}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Program, KnowsItsFileAndCommandLineWithoutBeingTold) {
+  EXPECT_EQ(ProgramCommandLine(), testing::internal::GetArgvs());
+  const std::string path = ProgramFilePath();
+  EXPECT_TRUE(path.starts_with("/")) << path;
+  EXPECT_TRUE(path.ends_with("/application_test")) << path;
+}
 
 // The default handler's box, for every kind of exception a handler can throw.
 struct HandlerCase {
