@@ -198,27 +198,24 @@ void TCustomForm::SetFont(const TFont& value) {
 }
 
 void TCustomForm::ApplyBounds() {
-  QWidget* window = Native().Widget();
-  // Before the native window exists a move places the frame; afterwards it places the client.
-  if (window->testAttribute(Qt::WA_WState_Created))
-    window->move(Left() + frame_.left, Top() + frame_.top);
-  else
-    window->move(Left(), Top());
-  window->resize(std::max(Width() - frame_.left - frame_.right, 1),
-                 std::max(Height() - frame_.top - frame_.bottom, 1));
+  // The client geometry, placed so that the frame around it lies where the outer bounds say.
+  Native().Widget()->setGeometry(Left() + frame_.left, Top() + frame_.top,
+                                 std::max(Width() - frame_.left - frame_.right, 1),
+                                 std::max(Height() - frame_.top - frame_.bottom, 1));
 }
 
 void TCustomForm::CreateHandle() {
   QWidget* window = Native().Widget();
-  const FrameExtents extents = RequestFrameExtents(window->winId());
+  const FrameExtents extents = RequestFrameExtents();
   frame_ = {extents.left, extents.top, extents.right, extents.bottom};
-  // Without a window manager to ask, the platform's own frame, if it draws one, is what counts.
+  ApplyBounds();
+  window->winId();
+  // With no window manager to ask, the platform's own frame, if it draws one, is what counts.
   if (frame_.left == 0 && frame_.top == 0 && frame_.right == 0 && frame_.bottom == 0) {
     const QMargins margins = window->windowHandle()->frameMargins();
     frame_ = {margins.left(), margins.top(), margins.right(), margins.bottom()};
+    if (!margins.isNull()) ApplyBounds();
   }
-  window->resize(std::max(Width() - frame_.left - frame_.right, 1),
-                 std::max(Height() - frame_.top - frame_.bottom, 1));
 }
 
 TWindowState TCustomForm::WindowState() const {

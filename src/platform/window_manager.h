@@ -13,5 +13,6 @@ struct FrameExtents {
 
 bool WindowManagerRunning();
 
-// The frame the window manager will put around the native window `window` (not yet mapped).
-FrameExtents RequestFrameExtents(std::uintptr_t window);
+// The frame the window manager puts around a normal top-level window, asked for a window of our own
+// that is never mapped, so that ours can be made with the right client geometry from the start.
+FrameExtents RequestFrameExtents();

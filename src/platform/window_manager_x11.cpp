@@ -73,17 +73,31 @@ bool WindowManagerRunning() {
   return connection != nullptr && WindowManagerCheckWindow(connection) != XCB_WINDOW_NONE;
 }
 
-FrameExtents RequestFrameExtents(std::uintptr_t window) {
+FrameExtents RequestFrameExtents() {
   xcb_connection_t* connection = Connection();
   if (connection == nullptr || WindowManagerCheckWindow(connection) == XCB_WINDOW_NONE) return {};
   const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
   const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
   if (!Supports(connection, request)) return {};
 
+  // Changing a native window's geometry after it exists makes Qt lose a minimised start, so the
+  // question goes to a stand-in.
+  const xcb_window_t window = xcb_generate_id(connection);
+  xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, Root(connection), 0, 0, 100, 100, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+  struct Destroy {
+    xcb_connection_t* connection;
+    xcb_window_t window;
+    ~Destroy() {
+      xcb_destroy_window(connection, window);
+      xcb_flush(connection);
+    }
+  } destroy{connection, window};
+
   xcb_client_message_event_t message{};
   message.response_type = XCB_CLIENT_MESSAGE;
   message.format = 32;
-  message.window = static_cast<xcb_window_t>(window);
+  message.window = window;
   message.type = request;
   xcb_send_event(connection, 0, Root(connection),
                  XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
@@ -94,8 +108,7 @@ FrameExtents RequestFrameExtents(std::uintptr_t window) {
   // its PropertyNotify; a window manager that supports the request answers within a few round trips.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
   while (std::chrono::steady_clock::now() < deadline) {
-    auto reply = Property(connection, static_cast<xcb_window_t>(window), extents,
-                          XCB_ATOM_CARDINAL, 4);
+    auto reply = Property(connection, window, extents, XCB_ATOM_CARDINAL, 4);
     if (reply && xcb_get_property_value_length(reply.get()) == 16) {
       uint32_t values[4];
       std::memcpy(values, xcb_get_property_value(reply.get()), sizeof values);
