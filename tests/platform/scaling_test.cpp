@@ -1,0 +1,105 @@
+// A layout made for 96 pixels per inch and a text height of 13, read on the screen this test runs
+// on (QT_FONT_DPI sets its resolution): the font follows the screen, the controls follow the font,
+// pictures and the outer size do not.
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <memory>
+
+#include "platform/button.h"
+#include "platform/exception.h"
+#include "platform/form.h"
+#include "platform/image.h"
+#include "platform/testing.h"
+#include "smoothing/stored_picture.h"
+
+namespace {
+
+class TScaledForm : public TForm {
+ public:
+  using TForm::TForm;
+  TImage* Image1 = nullptr;
+  TButton* Button1 = nullptr;
+  static const TPublished Published;
+};
+
+const TPublished TScaledForm::Published(
+    "TScaledForm",
+    {PublishedField("Image1", &TScaledForm::Image1), PublishedField("Button1", &TScaledForm::Button1)},
+    {});
+
+constexpr std::string_view kLayout = R"(object Form1: TScaledForm
+  Left = 192
+  Top = 114
+  Width = 696
+  Height = 480
+  Font.Height = -11
+  Font.Name = 'MS Sans Serif'
+  PixelsPerInch = 96
+  TextHeight = 13
+  object Image1: TImage
+    Left = 520
+    Top = 8
+    Width = 500
+    Height = 375
+    AutoSize = True
+    Picture.Data = stored('small.picture')
+  end
+  object Button1: TButton
+    Left = 424
+    Top = 504
+    Width = 129
+    Height = 33
+  end
+end
+)";
+
+struct Expectation {
+  int pixelsPerInch;
+  int fontPixels;  // 11 scaled by the resolution, halves away from zero
+  int textHeight;  // what the sans face stands at in that size
+  QRect image;
+  QRect button;  // left and right edges scaled by textHeight / 13
+};
+
+const Expectation kExpectations[] = {
+    {96, 11, 13, QRect(520, 8, 7, 5), QRect(424, 504, 129, 33)},
+    {120, 14, 16, QRect(640, 10, 7, 5), QRect(522, 620, 159, 41)},
+    {144, 17, 20, QRect(800, 12, 7, 5), QRect(652, 775, 199, 51)},
+};
+
+TEST(ScalingTest, FontFollowsTheScreenAndControlsFollowTheFont) {
+  const int ppi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+  const Expectation* expected = nullptr;
+  for (const Expectation& e : kExpectations)
+    if (e.pixelsPerInch == ppi) expected = &e;
+  ASSERT_NE(expected, nullptr) << "no expectation for a screen of " << ppi << " pixels per inch";
+
+  auto form = std::make_unique<TScaledForm>(nullptr);
+  const StoredItemLoader loader = [](std::string_view) {
+    return smoothing::EncodeStoredPicture(smoothing::Raster(7, 5, smoothing::Gray(9)));
+  };
+  form->ReadDescription(TScaledForm::Published, ParseDescription(kLayout, "TScaledForm"), loader);
+
+  EXPECT_EQ(form->Font().Name, "MS Sans Serif");
+  EXPECT_EQ(form->Font().Height, -expected->fontPixels);
+  EXPECT_EQ(form->PixelsPerInch(), ppi);
+  const QFont font = WidgetOf(*form->Button1)->font();
+  EXPECT_EQ(QFontInfo(font).family(), QString("DejaVu Sans"));
+  EXPECT_EQ(font.pixelSize(), expected->fontPixels);
+  EXPECT_EQ(QFontMetrics(font).height(), expected->textHeight);
+  EXPECT_EQ(form->TextHeight(), expected->textHeight);
+
+  const auto bounds = [](const TControl& c) { return QRect(c.Left(), c.Top(), c.Width(), c.Height()); };
+  EXPECT_EQ(bounds(*form->Image1), expected->image);
+  EXPECT_EQ(bounds(*form->Button1), expected->button);
+  EXPECT_EQ(WidgetOf(*form->Button1)->geometry(), expected->button);
+  EXPECT_EQ(bounds(*form), QRect(192, 114, 696, 480));
+}
+
+}  // namespace
