@@ -89,20 +89,38 @@ class ProgramOnScreen : public ::testing::Test {
     return report;
   }
 
-  // The opening view at the stored size: the viewport ends where the teal result picture does,
-  // at the vertical scroll bar, and the horizontal bar is as thick as the vertical one.
-  View OpeningView(const XWindow& window) {
+  // The opening view at the stored size as one screenshot shows it: the viewport ends where the
+  // teal result picture does, at the vertical scroll bar, and the horizontal bar is as thick as
+  // the vertical one.
+  static View ViewOn(const Raster& screen, const Rect& client) {
     View view;
-    view.client = window.Client();
-    const int probe_y = view.client.y + 100;
-    PollUntil([&] { return Screenshot(*session_).Pixel(view.client.x + kImage2Left, probe_y) == kTeal; });
-    const Raster screen = Screenshot(*session_);
+    view.client = client;
+    const int probe_y = client.y + 100;
     int x = kImage2Left;
-    while (x < view.client.width && screen.Pixel(view.client.x + x, probe_y) == kTeal) ++x;
+    while (x < client.width && screen.Pixel(client.x + x, probe_y) == kTeal) ++x;
     view.viewport_width = x;
-    view.viewport_height = view.client.height - (view.client.width - view.viewport_width);
+    view.viewport_height = client.height - (client.width - view.viewport_width);
     view.scroll_y = kContentBottom - view.viewport_height;
     return view;
+  }
+
+  struct Opening {
+    View view;
+    std::string differences;  // empty once both pictures show exactly
+  };
+
+  // Waits until a screenshot shows both pictures exactly where its own view puts them; the view
+  // is taken afresh from each, since the first paints may come before the layout settles.
+  Opening WaitForOpening(const XWindow& window) {
+    Opening opening;
+    const Rect client = window.Client();
+    WaitUntilShown([&](const Raster& screen) {
+      opening.view = ViewOn(screen, client);
+      opening.differences = ShownDifferently(screen, opening.view, kImage1Left, source_) +
+                            ShownDifferently(screen, opening.view, kImage2Left, result_);
+      return opening.differences;
+    });
+    return opening;
   }
 
   // Presses Space on the opening view; empty once the screen shows the smoothed result beside
@@ -146,26 +164,20 @@ TEST_F(ProgramOnScreen, OpensAtTheStoredPlaceAndSizeTitledForm1) {
 
 TEST_F(ProgramOnScreen, ShowsBothPicturesScrolledDownToTheButton) {
   Start();
-  const XWindow window = FindMainWindow();
-  const View view = OpeningView(window);
-  // Both scroll bars show at the stored size, and the button's bottom edge is the viewport's.
-  ASSERT_LT(view.viewport_width, view.client.width);
-  ASSERT_GT(view.scroll_y, kPictureTop);
-
-  EXPECT_EQ(WaitUntilShown([&](const Raster& screen) {
-              return ShownDifferently(screen, view, kImage1Left, source_) +
-                     ShownDifferently(screen, view, kImage2Left, result_);
-            }),
-            "");
-  // The rows above the opening position are really out of view: the first visible client row
-  // shows picture row scroll_y - 8, not row 0.
-  EXPECT_NE(VisiblePart(view, kImage1Left, source_).area.y, 0);
+  const Opening opening = WaitForOpening(FindMainWindow());
+  EXPECT_EQ(opening.differences, "");
+  // Both scroll bars show at the stored size, and the top rows are out of view: the first
+  // visible client row shows picture row scroll_y - 8, not row 0.
+  EXPECT_LT(opening.view.viewport_width, opening.view.client.width);
+  EXPECT_GT(opening.view.scroll_y, kPictureTop);
 }
 
 TEST_F(ProgramOnScreen, SpaceShowsTheSmoothedSource) {
   Start();
   const XWindow window = FindMainWindow();
-  EXPECT_EQ(SmoothWithSpace(window, OpeningView(window)), "");
+  const Opening opening = WaitForOpening(window);
+  ASSERT_EQ(opening.differences, "");
+  EXPECT_EQ(SmoothWithSpace(window, opening.view), "");
 }
 
 class ProgramClosing : public ProgramOnScreen, public ::testing::WithParamInterface<bool> {};
@@ -174,7 +186,9 @@ TEST_P(ProgramClosing, AltF4EndsItWithCodeZero) {
   Start();
   const XWindow window = FindMainWindow();
   if (GetParam()) {
-    ASSERT_EQ(SmoothWithSpace(window, OpeningView(window)), "");
+    const Opening opening = WaitForOpening(window);
+    ASSERT_EQ(opening.differences, "");
+    ASSERT_EQ(SmoothWithSpace(window, opening.view), "");
   }
   const ExitStatus status = CloseAndWait(window);
   EXPECT_EQ(status.signal, 0);
