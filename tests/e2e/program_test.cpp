@@ -2,6 +2,7 @@
 // the smoothing through a real key press, closing, and the start-up requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <optional>
