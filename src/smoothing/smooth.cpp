@@ -4,19 +4,24 @@
 // below the source are rows of 255 throughout. Nothing else differs between edge and inner pixels,
 // so every size, down to 1 x 1 and a source of another size than the result, takes the same path.
 //
-// The 5 x 5 sum is a 5-row sum of horizontal 5-column sums. Each source row's horizontal sums are
-// made once, into a ring of five rows, so the source and the result are each passed over once.
-#include <array>
+// The 5 x 5 sum is a running sum down the columns of horizontal 5-column sums: entering a row adds
+// its horizontal sums and takes off those of the row five above, kept in a ring of five rows. The
+// sums start as if five rows above the picture had been entered, all outside, so the first rows
+// need no case of their own. Source and result are each passed over once, in the same loop.
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "smoothing/smooth.h"
 
-// The two loops below carry all the work; an AVX2 copy of them more than halves the time on the
-// machines that have it, and the portable build still runs everywhere.
-#if defined(__x86_64__) && defined(__GNUC__)
+// EnterRow() does nearly all the work. An AVX2 copy of it runs where the CPU has it (at 500 x 375
+// it takes two thirds of the time of the SSE2 one); the build itself stays portable.
+#if defined(__x86_64__)
 #define SMOOTHING_VECTOR_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define SMOOTHING_VECTOR_LOOP
@@ -26,59 +31,131 @@ namespace smoothing {
 
 namespace {
 
-using Sum = std::uint16_t;  // kLargestSum fits
+// Every sum fits, and unsigned 16-bit lanes are what the loops vectorise best.
+using Sum = std::uint16_t;
 static_assert(kLargestSum <= 0xFFFF);
+static_assert(kWindowSide == 5, "EnterRow() adds five terms");
 
-// levels[kWindowBefore ..] receives the row's first `inside` red levels; the entries around them
-// hold kOutsideLevel for good. sums[x] is then the sum of levels[x .. x + kWindowSide - 1].
-SMOOTHING_VECTOR_LOOP
-void RowSums(const Raster::Word* __restrict row, int inside, Sum* __restrict levels,
-             Sum* __restrict sums, int width) {
-  for (int u = 0; u < inside; ++u) levels[kWindowBefore + u] = row[u] >> 16 & 0xFF;
-  for (int x = 0; x < width; ++x) {
-    sums[x] = static_cast<Sum>(levels[x] + levels[x + 1] + levels[x + 2] + levels[x + 3] +
-                               levels[x + 4]);
+constexpr Sum kOutsideRowSum = kWindowSide * kOutsideLevel;
+constexpr Sum kOutsideWindowSum = kWindowSide * kOutsideRowSum;
+
+// A result word is written as its two 16-bit halves, green-blue and 0xFF-red: interleaving two
+// 16-bit lanes is much cheaper than widening each level to 32 bits and shifting it into place.
+// may_alias makes this 16-bit view of the words legal.
+using WordHalf = std::uint16_t __attribute__((may_alias));
+constexpr int kLowHalf = std::endian::native == std::endian::little ? 0 : 1;
+constexpr Sum LowHalf(Sum level) { return static_cast<Sum>(level * 0x0101); }
+constexpr Sum HighHalf(Sum level) { return static_cast<Sum>(0xFF00 | level); }
+
+constexpr bool HalvesMakeTheRastersGray() {
+  for (Sum level = 0; level <= 255; ++level) {
+    const Raster::Word word = Raster::Word{HighHalf(level)} << 16 | LowHalf(level);
+    if (word != Raster::WordFromColour(Gray(static_cast<std::uint8_t>(level)))) return false;
   }
+  return true;
+}
+static_assert(HalvesMakeTheRastersGray());
+
+// Every row of sums and levels starts a 32-byte vector: the loop stores five vectors per 16
+// pixels, and a store that straddles a cache line costs two.
+constexpr std::size_t kVectorBytes = 32;
+constexpr int kLanes = kVectorBytes / sizeof(Sum);
+
+template <typename T>
+struct VectorAligned {
+  using value_type = T;
+  VectorAligned() = default;
+  template <typename U>
+  explicit VectorAligned(const VectorAligned<U>&) {}
+  T* allocate(std::size_t n) {
+    return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{kVectorBytes}));
+  }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t{kVectorBytes}); }
+  friend bool operator==(const VectorAligned&, const VectorAligned&) { return true; }
+};
+
+using SumRow = std::vector<Sum, VectorAligned<Sum>>;
+
+// The levels of source columns -kWindowBefore .. width + kWindowAfter - 1, Data()[0] being the
+// first; column 0, where extraction stores, starts a vector.
+class LevelRow {
+ public:
+  explicit LevelRow(int width)
+      : storage_(static_cast<std::size_t>(kLanes - kWindowBefore + width + kWindowSide - 1),
+                 kOutsideLevel) {}
+  Sum* Data() { return storage_.data() + kLanes - kWindowBefore; }
+
+ private:
+  SumRow storage_;
+};
+
+constexpr Sum RedOf(Raster::Word word) { return word >> 16 & 0xFF; }
+
+// levels[kWindowBefore ..] receives the row's first `count` red levels; the entries around them
+// hold kOutsideLevel for good.
+void ExtractLevels(const Raster::Word* row, int count, Sum* levels) {
+  for (int u = 0; u < count; ++u) levels[kWindowBefore + u] = RedOf(row[u]);
 }
 
+// Enters one row of levels into the window sums and writes the result row they now give;
+// leaving[x] holds the horizontal sum of the row five above and receives this row's. Meanwhile
+// it extracts the next source row's levels, so that reading the source and writing the result
+// overlap instead of taking turns.
 SMOOTHING_VECTOR_LOOP
-void ResultRow(const Sum* __restrict a, const Sum* __restrict b, const Sum* __restrict c,
-               const Sum* __restrict d, const Sum* __restrict e, Raster::Word* __restrict out,
-               int width) {
-  for (int x = 0; x < width; ++x) {
-    const Sum sum = static_cast<Sum>(a[x] + b[x] + c[x] + d[x] + e[x]);
-    out[x] = Raster::WordFromColour(Gray(LevelFromSum(sum)));
+void EnterRow(const Sum* __restrict levels, Sum* __restrict leaving, Sum* __restrict sums,
+              Raster::Word* __restrict out, int width, const Raster::Word* __restrict next_row,
+              int next_count, Sum* __restrict next_levels) {
+  WordHalf* const halves = reinterpret_cast<WordHalf*>(out);
+  const auto enter = [=](int x) {
+    const Sum across = static_cast<Sum>(levels[x] + levels[x + 1] + levels[x + 2] +
+                                        levels[x + 3] + levels[x + 4]);
+    const Sum sum = static_cast<Sum>(sums[x] + across - leaving[x]);
+    leaving[x] = across;
+    sums[x] = sum;
+    const Sum level = LevelFromSum(sum);
+    halves[2 * x + kLowHalf] = LowHalf(level);
+    halves[2 * x + 1 - kLowHalf] = HighHalf(level);
+  };
+  const int both = std::min(width, next_count);
+  for (int x = 0; x < both; ++x) {
+    enter(x);
+    next_levels[kWindowBefore + x] = RedOf(next_row[x]);
   }
+  for (int x = both; x < width; ++x) enter(x);
+  for (int u = both; u < next_count; ++u) next_levels[kWindowBefore + u] = RedOf(next_row[u]);
 }
 
 }  // namespace
 
 void Smooth(const Raster& source, Raster& result) {
-  static_assert(kWindowSide == 5, "RowSums() and ResultRow() add five terms");
   assert(&source != &result);
   const int width = result.Width();
   const int height = result.Height();
   if (width > 0 && height > 0) {
     const int inside = std::min(source.Width(), width + kWindowAfter);
-    std::vector<Sum> levels(width + kWindowSide - 1, kOutsideLevel);
-    const std::vector<Sum> outside_row(width, kWindowSide * kOutsideLevel);
-    std::vector<Sum> ring(static_cast<std::size_t>(kWindowSide) * width);
+    LevelRow outside_levels(width);
+    LevelRow levels(width);
+    LevelRow next_levels(width);
+    const std::size_t ring_stride = (static_cast<std::size_t>(width) + kLanes - 1) / kLanes * kLanes;
+    SumRow ring(kWindowSide * ring_stride, kOutsideRowSum);
+    SumRow sums(width, kOutsideWindowSum);
 
-    // Row v's sums go to ring slot (v + kWindowBefore) % kWindowSide, which last held row v - 5.
-    const auto row_sums = [&](int v) -> const Sum* {
-      if (v < 0 || v >= source.Height()) return outside_row.data();
-      Sum* slot = ring.data() + static_cast<std::size_t>((v + kWindowBefore) % kWindowSide) * width;
-      RowSums(source.Row(v).data(), inside, levels.data(), slot, width);
-      return slot;
+    // Row v >= 0 enters with its levels ready in `levels` when it lies in the source.
+    if (source.Height() > 0) ExtractLevels(source.Row(0).data(), inside, levels.Data());
+    const auto enter = [&](int v, Raster::Word* out) {
+      const bool next_inside = v + 1 < source.Height();
+      EnterRow(v < source.Height() ? levels.Data() : outside_levels.Data(),
+               ring.data() + v % kWindowSide * ring_stride, sums.data(), out, width,
+               next_inside ? source.Row(v + 1).data() : nullptr, next_inside ? inside : 0,
+               next_levels.Data());
+      std::swap(levels, next_levels);
     };
 
-    std::array<const Sum*, kWindowSide> window{};  // the sums of rows y - 1 .. y + 3
-    for (int k = 1; k < kWindowSide; ++k) window[k] = row_sums(k - 1 - kWindowBefore);
-    for (int y = 0; y < height; ++y) {
-      std::copy(window.begin() + 1, window.end(), window.begin());
-      window.back() = row_sums(y + kWindowAfter);
-      ResultRow(window[0], window[1], window[2], window[3], window[4], result.Row(y).data(), width);
-    }
+    // Rows 0 .. 2 fill the window before result row 0 is due (row -1 is outside, which the sums
+    // already assume); what they write to that row is overwritten when row 3 enters.
+    Raster::Word* const first_row = result.Row(0).data();
+    for (int v = 0; v < kWindowAfter; ++v) enter(v, first_row);
+    for (int y = 0; y < height; ++y) enter(y + kWindowAfter, result.Row(y).data());
   }
   result.NotifyChanged();
 }
