@@ -41,6 +41,18 @@ void TControl::ChangeScale(int multiplier, int divisor) {
             MulDiv(top_ + height_, multiplier, divisor) - top);
 }
 
+void TControl::SetAccessibleName(std::string value) {
+  accessibleName_ = std::move(value);
+  if (QWidget* widget = native_->Widget())
+    widget->setAccessibleName(QString::fromStdString(accessibleName_));
+}
+
+void TControl::SetAccessibleDescription(std::string value) {
+  accessibleDescription_ = std::move(value);
+  if (QWidget* widget = native_->Widget())
+    widget->setAccessibleDescription(QString::fromStdString(accessibleDescription_));
+}
+
 void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
   assert(parent != this);

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/component.h"
@@ -40,6 +41,13 @@ class TControl : public TComponent {
   // does: the left and right edges are scaled, so that controls that touch keep touching.
   virtual void ChangeScale(int multiplier, int divisor);
 
+  // What a screen reader announces for the control. An empty name leaves it to the control's
+  // kind: a button is then called by its caption.
+  const std::string& AccessibleName() const { return accessibleName_; }
+  void SetAccessibleName(std::string value);
+  const std::string& AccessibleDescription() const { return accessibleDescription_; }
+  void SetAccessibleDescription(std::string value);
+
   NativeWidget& Native() const { return *native_; }
 
  protected:
@@ -59,6 +67,8 @@ class TControl : public TComponent {
   int top_ = 0;
   int width_ = 0;
   int height_ = 0;
+  std::string accessibleName_;
+  std::string accessibleDescription_;
 };
 
 class TWinControl : public TControl {

@@ -1,5 +1,6 @@
 #include "platform/image.h"
 
+#include <QAccessibleWidget>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -15,6 +16,12 @@ class TImage::View : public QWidget {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+  // Qt sees a bare widget and would call it a client area; a screen reader should say picture.
+  static QAccessibleInterface* Accessible(const QString& /*className*/, QObject* object) {
+    auto* view = dynamic_cast<View*>(object);
+    return view == nullptr ? nullptr : new QAccessibleWidget(view, QAccessible::Graphic);
   }
 
   void ScheduleRepaint() {
@@ -46,6 +53,8 @@ class TImage::View : public QWidget {
 TImage::TImage(TComponent* AOwner)
     : TControl(AOwner, std::make_unique<NativeWidget>(new View(*this))),
       picture_(std::make_unique<TPicture>()) {
+  static const bool accessibleInstalled = (QAccessible::installFactory(&View::Accessible), true);
+  (void)accessibleInstalled;
   picture_->OnChange = [this](TObject*) { PictureChanged(); };
   SetBounds(0, 0, 105, 105);
 }

@@ -1,7 +1,7 @@
 // An image view: draws its picture at the picture's natural size from its own top-left corner,
 // never stretched, centred or transparent; with AutoSize it takes the picture's size. It takes no
 // input and no focus. A change to the picture schedules one repaint, however many pixels change
-// before the event loop runs again.
+// before the event loop runs again. A screen reader sees it as a graphic.
 #pragma once
 
 #include <memory>

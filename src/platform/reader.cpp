@@ -218,6 +218,10 @@ class Reader {
       control.SetWidth(p.Integer(0, kMaxCoordinate));
     } else if (name == "Height") {
       control.SetHeight(p.Integer(0, kMaxCoordinate));
+    } else if (name == "AccessibleName") {
+      control.SetAccessibleName(p.String());
+    } else if (name == "AccessibleDescription") {
+      control.SetAccessibleDescription(p.String());
     } else if (name == "TabOrder" && &control != &form_ && dynamic_cast<TWinControl*>(&control)) {
       // Applied once all controls are there: an order may name a place a later control fills.
       tabOrders_.emplace_back(static_cast<TWinControl*>(&control), p.Integer(0, kMaxCoordinate));

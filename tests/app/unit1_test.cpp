@@ -1,6 +1,7 @@
 // The program's window as the application creates it, driven through real input offscreen.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 #include "app/Unit1.h"
 #include "platform/application.h"
@@ -114,6 +116,59 @@ INSTANTIATE_TEST_SUITE_P(
                       Press{"Space", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Space); }},
                       Press{"Enter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }}),
     [](const ::testing::TestParamInfo<Press>& info) { return info.param.name; });
+
+// What a screen reader is told about each control of the window.
+struct Announcement {
+  const char* control;
+  QAccessible::Role role;
+  const char* name;
+  const char* descriptionSays;  // a phrase the description holds
+};
+
+void PrintTo(const Announcement& a, std::ostream* os) { *os << a.control; }
+
+class Unit1AccessibilityTest : public Unit1Test, public ::testing::WithParamInterface<Announcement> {
+ protected:
+  QAccessibleInterface* Interface() const {
+    auto* control = dynamic_cast<TControl*>(Form1->FindComponent(GetParam().control));
+    return control == nullptr ? nullptr : QAccessible::queryAccessibleInterface(WidgetOf(*control));
+  }
+};
+
+TEST_P(Unit1AccessibilityTest, AnnouncesWhatTheControlIs) {
+  QAccessibleInterface* control = Interface();
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(control->isValid());
+  EXPECT_EQ(control->role(), GetParam().role);
+  EXPECT_EQ(control->text(QAccessible::Name), QString(GetParam().name));
+  const QString description = control->text(QAccessible::Description);
+  EXPECT_TRUE(description.contains(GetParam().descriptionSays)) << description.toStdString();
+}
+
+// A screen reader comes down from the window, so each control must be found there too.
+TEST_P(Unit1AccessibilityTest, IsReachableFromTheWindow) {
+  QAccessibleInterface* control = Interface();
+  ASSERT_NE(control, nullptr);
+  std::vector<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(WidgetOf(*Form1))};
+  bool found = false;
+  while (!pending.empty() && !found) {
+    QAccessibleInterface* node = pending.back();
+    pending.pop_back();
+    found = node == control;
+    for (int i = 0; i < node->childCount(); ++i)
+      if (QAccessibleInterface* child = node->child(i)) pending.push_back(child);
+  }
+  EXPECT_TRUE(found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, Unit1AccessibilityTest,
+    ::testing::Values(
+        Announcement{"Image1", QAccessible::Graphic, "Source photograph", "noisy grayscale"},
+        Announcement{"Image2", QAccessible::Graphic, "Result picture", "smoothed copy"},
+        // Unnamed in the description: a button is called by its caption.
+        Announcement{"Button1", QAccessible::Button, "Button1", "Smooths the source photograph"}),
+    [](const ::testing::TestParamInfo<Announcement>& info) { return info.param.control; });
 
 TEST_F(Unit1Test, ClosingTheMainWindowEndsTheLoop) {
   QTimer::singleShot(0, [] { Form1->Close(); });

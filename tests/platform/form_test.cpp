@@ -1,6 +1,7 @@
 // Forms read from descriptions, their image views and buttons, on Qt's offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPointer>
 #include <QScrollArea>
@@ -120,6 +121,37 @@ TEST(FormTest, BindsFieldsAndSetsStoredProperties) {
   // Offscreen there is no frame: the outer size is the client size.
   ShowAndActivate(*form);
   EXPECT_EQ(WidgetOf(*form)->frameGeometry(), QRect(40, 30, 300, 200));
+}
+
+TEST(FormTest, ReadsAccessibleNamesAndDescriptionsOntoTheWidgets) {
+  auto form = MakeForm(R"(object Form1: TTestForm
+  object Image1: TImage
+    AccessibleName = 'Before'
+    AccessibleDescription = 'The picture as it came, it''s noisy'
+  end
+  object Image2: TImage
+  end
+  object Button1: TButton
+    Caption = 'Go'
+    AccessibleDescription = 'Runs it'
+  end
+end
+)");
+  EXPECT_EQ(form->Image1->AccessibleName(), "Before");
+  EXPECT_EQ(form->Image1->AccessibleDescription(), "The picture as it came, it's noisy");
+  EXPECT_EQ(form->Image2->AccessibleName(), "");
+  EXPECT_EQ(form->Button1->AccessibleDescription(), "Runs it");
+  QAccessibleInterface* image1 = QAccessible::queryAccessibleInterface(WidgetOf(*form->Image1));
+  QAccessibleInterface* image2 = QAccessible::queryAccessibleInterface(WidgetOf(*form->Image2));
+  QAccessibleInterface* button = QAccessible::queryAccessibleInterface(WidgetOf(*form->Button1));
+  ASSERT_TRUE(image1 != nullptr && image2 != nullptr && button != nullptr);
+  EXPECT_EQ(image1->text(QAccessible::Name), QString("Before"));
+  EXPECT_EQ(image1->text(QAccessible::Description), QString("The picture as it came, it's noisy"));
+  EXPECT_EQ(image2->text(QAccessible::Name), QString());
+  EXPECT_EQ(image2->text(QAccessible::Description), QString());
+  for (QAccessibleInterface* image : {image1, image2}) EXPECT_EQ(image->role(), QAccessible::Graphic);
+  EXPECT_EQ(button->text(QAccessible::Name), QString("Go"));
+  EXPECT_EQ(button->text(QAccessible::Description), QString("Runs it"));
 }
 
 TEST(ImageTest, DrawsItsPictureAtNaturalSizeFromTheTopLeftCorner) {
@@ -357,6 +389,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "TTestForm line 14: Image2: unknown class 'TImag'"},
         BrokenDescription{"UnknownProperty", "    AutoSize = True", "    Stretch = True",
                           "TTestForm line 17: Image2.Stretch: no property of that name in TImage"},
+        BrokenDescription{"IntegerForAccessibleName", "    Caption = 'Go'", "    AccessibleName = 1",
+                          "TTestForm line 25: Button1.AccessibleName: expected a string, found the "
+                          "integer 1"},
         BrokenDescription{"UnknownFormProperty", "  Caption = 'Test window'", "  Colour = clRed",
                           "TTestForm line 6: Form1.Colour: no property of that name in TTestForm"},
         BrokenDescription{"UnknownField", "object Image2: TImage", "object Image3: TImage",
