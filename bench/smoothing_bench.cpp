@@ -53,16 +53,6 @@ const Raster& Source(int width, int height) {
   return it->second;
 }
 
-const Raster& ReferenceResult(int width, int height) {
-  static std::map<std::pair<int, int>, Raster> results;
-  auto [it, added] = results.try_emplace({width, height});
-  if (added) {
-    it->second = Raster(width, height);
-    ReferenceSmooth(Source(width, height), it->second);
-  }
-  return it->second;
-}
-
 std::int64_t Pixels(const benchmark::State& state) { return state.range(0) * state.range(1); }
 
 template <void (*kSmooth)(const Raster&, Raster&)>
@@ -93,6 +83,16 @@ void BM_Memcpy(benchmark::State& state) {
 }
 
 #ifdef SMOOTHING_BENCH_OPENCV
+const Raster& ReferenceResult(int width, int height) {
+  static std::map<std::pair<int, int>, Raster> results;
+  auto [it, added] = results.try_emplace({width, height});
+  if (added) {
+    it->second = Raster(width, height);
+    ReferenceSmooth(Source(width, height), it->second);
+  }
+  return it->second;
+}
+
 // The same result built from OpenCV's parts: the red channel, a 255 frame one pixel before and
 // three after, an unnormalised 5 x 5 box sum whose window starts one before the pixel, floor(s / 25)
 // as round((s - 12) / 25), which is equal for whole s, and the gray written back as 32-bit pixels.
