@@ -114,7 +114,7 @@ void TScrollingWinControl::ScrollInView(const TControl& control) {
 // The form's part in the window's events: the first show and closing.
 class TCustomForm::Events : public QObject {
  public:
-  explicit Events(TCustomForm& form) : form_(form) {}
+  Events(TCustomForm& form, QObject* window) : QObject(window), form_(form) {}
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
@@ -129,7 +129,7 @@ class TCustomForm::Events : public QObject {
 
 TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   QWidget* window = Native().Widget();
-  window->installEventFilter(new Events(*this));
+  window->installEventFilter(new Events(*this, window));
   SetColor(color_);
   SetFont(font_);
   SetBounds(0, 0, 320, 240);
