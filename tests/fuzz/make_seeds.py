@@ -69,6 +69,14 @@ def main():
         write("reader", "Unit1_small_pictures",
               text + ITEM_MARK + stored(tiny["2x3_padded"]) + ITEM_MARK + stored(tiny["1x1"]))
         write("reader", "Unit1_no_pictures", text)
+        # The scaling to another resolution at the limits the reader allows.
+        extreme = (text.replace(b"PixelsPerInch = 96", b"PixelsPerInch = 5")
+                   .replace(b"Font.Height = -11", b"Font.Height = -1000")
+                   .replace(b"TextHeight = 13", b"TextHeight = 1")
+                   .replace(b"Left = 424", b"Left = 32767").replace(b"Top = 504", b"Top = 32767")
+                   .replace(b"Width = 129", b"Width = 32767").replace(b"Height = 33", b"Height = 32767"))
+        write("reader", "Unit1_extreme_scaling",
+              extreme + ITEM_MARK + stored(tiny["2x3_padded"]) + ITEM_MARK + stored(tiny["1x1"]))
 
 
 if __name__ == "__main__":
