@@ -13,7 +13,6 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -59,35 +58,32 @@ static_assert(HalvesMakeTheRastersGray());
 // Every row of sums and levels starts a 32-byte vector: the loop stores five vectors per 16
 // pixels, and a store that straddles a cache line costs two.
 constexpr std::size_t kVectorBytes = 32;
-constexpr int kLanes = kVectorBytes / sizeof(Sum);
+constexpr std::size_t kLanes = kVectorBytes / sizeof(Sum);
 
-template <typename T>
-struct VectorAligned {
-  using value_type = T;
-  VectorAligned() = default;
-  template <typename U>
-  explicit VectorAligned(const VectorAligned<U>&) {}
-  T* allocate(std::size_t n) {
-    return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{kVectorBytes}));
+// `size` values of which entry `lead` starts a vector.
+class AlignedSums {
+ public:
+  AlignedSums(std::size_t size, Sum fill, std::size_t lead = 0) : storage_(size + kLanes - 1, fill) {
+    const auto address = reinterpret_cast<std::uintptr_t>(storage_.data() + lead);
+    offset_ = (kVectorBytes - address % kVectorBytes) % kVectorBytes / sizeof(Sum);
   }
-  void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t{kVectorBytes}); }
-  friend bool operator==(const VectorAligned&, const VectorAligned&) { return true; }
-};
+  // Moving keeps the storage and so the alignment; a copy would not.
+  AlignedSums(AlignedSums&&) = default;
+  AlignedSums& operator=(AlignedSums&&) = default;
 
-using SumRow = std::vector<Sum, VectorAligned<Sum>>;
+  Sum* Data() { return storage_.data() + offset_; }
+
+ private:
+  std::vector<Sum> storage_;
+  std::size_t offset_ = 0;
+};
 
 // The levels of source columns -kWindowBefore .. width + kWindowAfter - 1, Data()[0] being the
 // first; column 0, where extraction stores, starts a vector.
-class LevelRow {
- public:
-  explicit LevelRow(int width)
-      : storage_(static_cast<std::size_t>(kLanes - kWindowBefore + width + kWindowSide - 1),
-                 kOutsideLevel) {}
-  Sum* Data() { return storage_.data() + kLanes - kWindowBefore; }
-
- private:
-  SumRow storage_;
-};
+AlignedSums LevelRow(int width) {
+  return AlignedSums(static_cast<std::size_t>(width) + kWindowSide - 1, kOutsideLevel,
+                     kWindowBefore);
+}
 
 constexpr Sum RedOf(Raster::Word word) { return word >> 16 & 0xFF; }
 
@@ -133,19 +129,19 @@ void Smooth(const Raster& source, Raster& result) {
   const int height = result.Height();
   if (width > 0 && height > 0) {
     const int inside = std::min(source.Width(), width + kWindowAfter);
-    LevelRow outside_levels(width);
-    LevelRow levels(width);
-    LevelRow next_levels(width);
+    AlignedSums outside_levels = LevelRow(width);
+    AlignedSums levels = LevelRow(width);
+    AlignedSums next_levels = LevelRow(width);
     const std::size_t ring_stride = (static_cast<std::size_t>(width) + kLanes - 1) / kLanes * kLanes;
-    SumRow ring(kWindowSide * ring_stride, kOutsideRowSum);
-    SumRow sums(width, kOutsideWindowSum);
+    AlignedSums ring(kWindowSide * ring_stride, kOutsideRowSum);
+    AlignedSums sums(static_cast<std::size_t>(width), kOutsideWindowSum);
 
     // Row v >= 0 enters with its levels ready in `levels` when it lies in the source.
     if (source.Height() > 0) ExtractLevels(source.Row(0).data(), inside, levels.Data());
     const auto enter = [&](int v, Raster::Word* out) {
       const bool next_inside = v + 1 < source.Height();
       EnterRow(v < source.Height() ? levels.Data() : outside_levels.Data(),
-               ring.data() + v % kWindowSide * ring_stride, sums.data(), out, width,
+               ring.Data() + v % kWindowSide * ring_stride, sums.Data(), out, width,
                next_inside ? source.Row(v + 1).data() : nullptr, next_inside ? inside : 0,
                next_levels.Data());
       std::swap(levels, next_levels);
