@@ -17,7 +17,7 @@ SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
                 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            qt6-base-dev libgl-dev libxcb1-dev fonts-dejavu-core \
+            qt6-base-dev libgl-dev libx11-dev libxcb1-dev fonts-dejavu-core \
             xvfb xauth openbox xdotool x11-utils imagemagick \
             dpkg-dev desktop-file-utils appstream clang-14 libclang-rt-14-dev
 
@@ -80,6 +80,7 @@ fuzz: $(FUZZ_BUILD)/build.ninja
 
 bench: build
 	$(BUILD)/bench/smoothing_bench
+	$(BUILD)/bench/gui/gui_bench
 
 # The Debian package, written into $(BUILD) as smoothing_<version>_<arch>.deb.
 package: build
