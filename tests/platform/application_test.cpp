@@ -1,5 +1,6 @@
 #include "platform/application.h"
 
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -33,6 +34,9 @@ struct TitleCase {
   const char* title;
 };
 
+// gtest would otherwise print every row as raw bytes.
+void PrintTo(const TitleCase& row, std::ostream* out) { *out << row.name; }
+
 class Title : public testing::TestWithParam<TitleCase> {};
 
 TEST_P(Title, FollowsTheProgramFileName) {
@@ -59,6 +63,8 @@ struct FullStopCase {
   const char* shown;
 };
 
+void PrintTo(const FullStopCase& row, std::ostream* out) { *out << row.name; }
+
 class FullStop : public testing::TestWithParam<FullStopCase> {};
 
 TEST_P(FullStop, IsAppendedAfterCodesAboveFullStop) {
@@ -84,6 +90,8 @@ struct StartupCase {
   std::vector<std::string> commandLine;
   StartupRequest request;
 };
+
+void PrintTo(const StartupCase& row, std::ostream* out) { *out << row.name; }
 
 class Startup : public testing::TestWithParam<StartupCase> {};
 
@@ -122,6 +130,8 @@ struct HandlerCase {
   std::function<void()> raise;
   std::string text;
 };
+
+void PrintTo(const HandlerCase& row, std::ostream* out) { *out << row.name; }
 
 class DefaultHandler : public testing::TestWithParam<HandlerCase> {
  protected:
@@ -284,6 +294,8 @@ struct ErrorTextCase {
   const char* message;
   std::string text;
 };
+
+void PrintTo(const ErrorTextCase& row, std::ostream* out) { *out << row.name; }
 
 std::source_location Here() { return std::source_location::current(); }
 const std::source_location kWhere = Here();

@@ -1,5 +1,6 @@
 #include "platform/form_description.h"
 
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,9 @@ struct GoodCase {
   std::string text;
   DescriptionObject tree;
 };
+
+// gtest would otherwise print every row as raw bytes.
+void PrintTo(const GoodCase& row, std::ostream* out) { *out << row.name; }
 
 DescriptionProperty Prop(std::string name, DescriptionValue value, int line) {
   return {std::move(name), std::move(value), line};
@@ -96,6 +100,8 @@ struct BadCase {
   std::string text;
   std::string message;
 };
+
+void PrintTo(const BadCase& row, std::ostream* out) { *out << row.name; }
 
 std::string Nested(int depth) {
   std::string text;

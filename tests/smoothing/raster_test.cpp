@@ -1,5 +1,6 @@
 #include "smoothing/raster.h"
 
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -63,6 +64,9 @@ struct Position {
   int x;
   int y;
 };
+
+// gtest would otherwise print every row as raw bytes.
+void PrintTo(const Position& row, std::ostream* out) { *out << row.name; }
 
 std::string PositionName(const ::testing::TestParamInfo<Position>& info) { return info.param.name; }
 

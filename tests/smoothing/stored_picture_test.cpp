@@ -1,5 +1,6 @@
 #include "smoothing/stored_picture.h"
 
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,6 +156,9 @@ struct BadData {
   std::function<Bytes()> make;
   std::string message;
 };
+
+// gtest would otherwise print every row as raw bytes.
+void PrintTo(const BadData& row, std::ostream* out) { *out << row.name; }
 
 Bytes SpoiltBmp(const std::function<void(BmpFields&)>& spoil) {
   BmpFields bmp = SmallBmp();
