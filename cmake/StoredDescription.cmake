@@ -2,7 +2,7 @@
 #
 # Packs a form's stored description into <target>: the text as item <FormClass>, each BMP in the
 # picture's stored form as item <file name with .bmp replaced by .picture>. Items are read back with
-# LoadStoredItem(name).
+# LoadStoredItem(name). Items are stored uncompressed, so that they are read where they lie.
 function(smoothing_add_stored_description target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "CLASS;DESCRIPTION" "PICTURES")
   if(NOT arg_CLASS OR NOT arg_DESCRIPTION OR arg_UNPARSED_ARGUMENTS)
@@ -34,7 +34,7 @@ function(smoothing_add_stored_description target)
     list(APPEND items ${picture})
   endforeach()
 
-  qt_add_resources(${target} "stored_${arg_CLASS}" PREFIX /stored FILES ${items})
+  qt_add_resources(${target} "stored_${arg_CLASS}" PREFIX /stored FILES ${items} OPTIONS --no-compress)
 endfunction()
 
 # smoothing_add_stored_file(<target> ITEM <name> FILE <file>): packs a file as it is, such as the
@@ -46,5 +46,5 @@ function(smoothing_add_stored_file target)
   endif()
   cmake_path(ABSOLUTE_PATH arg_FILE BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   set_source_files_properties(${arg_FILE} PROPERTIES QT_RESOURCE_ALIAS ${arg_ITEM})
-  qt_add_resources(${target} "stored_${arg_ITEM}" PREFIX /stored FILES ${arg_FILE})
+  qt_add_resources(${target} "stored_${arg_ITEM}" PREFIX /stored FILES ${arg_FILE} OPTIONS --no-compress)
 endfunction()

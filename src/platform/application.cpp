@@ -51,7 +51,7 @@ void TApplication::Initialize() {
   thread_local ShutdownAtExit shutdownAtExit;
   // The window class; a display name would be appended to every window title.
   QCoreApplication::setApplicationName(QString::fromStdString(title_));
-  const std::vector<std::uint8_t> icon = LoadStoredItem("MAINICON");
+  const std::span<const std::uint8_t> icon = LoadStoredItem("MAINICON");
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(
       QImage::fromData(icon.data(), static_cast<int>(icon.size()), "PNG"))));
 }

@@ -138,7 +138,7 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
 TCustomForm::~TCustomForm() = default;
 
 void TCustomForm::ReadDescription(const TPublished& published) {
-  const std::vector<std::uint8_t> bytes = LoadStoredItem(published.ClassName());
+  const std::span<const std::uint8_t> bytes = LoadStoredItem(published.ClassName());
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   ApplyDescription(*this, published, ParseDescription(text, published.ClassName()),
                    LoadStoredItem, published.ClassName());

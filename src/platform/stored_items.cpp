@@ -1,18 +1,22 @@
 #include "platform/stored_items.h"
 
-#include <QFile>
+#include <QResource>
 #include <QString>
 
 #include <string>
 
 #include "platform/exception.h"
 
-std::vector<std::uint8_t> LoadStoredItem(std::string_view name) {
+std::span<const std::uint8_t> LoadStoredItem(std::string_view name) {
   const std::string key(name);
   // A '/' would reach resources other than our items.
-  QFile file(QStringLiteral(":/stored/") + QString::fromStdString(key));
-  if (key.empty() || key.find('/') != std::string::npos || !file.open(QIODevice::ReadOnly))
+  const QResource item(QStringLiteral(":/stored/") + QString::fromStdString(key));
+  // A folder is valid but has no data.
+  if (key.empty() || key.find('/') != std::string::npos || item.data() == nullptr)
     throw EReadError("No stored item '" + key + "' in the program");
-  const QByteArray bytes = file.readAll();
-  return {bytes.begin(), bytes.end()};
+  // Items are packed uncompressed, so their bytes can be read where they lie; a compressed one
+  // would need a copy that outlives this call.
+  if (item.compressionAlgorithm() != QResource::NoCompression)
+    throw EReadError("Stored item '" + key + "' is packed compressed");
+  return {item.data(), static_cast<std::size_t>(item.size())};
 }

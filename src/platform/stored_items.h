@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
-#include <vector>
 
+// The item's bytes where the program holds them, valid for as long as it runs: nothing is copied.
 // Throws EReadError when the program holds no item of that name.
-std::vector<std::uint8_t> LoadStoredItem(std::string_view name);
+std::span<const std::uint8_t> LoadStoredItem(std::string_view name);
 
 // Where a description being read finds the items it names; LoadStoredItem for the program's own.
-using StoredItemLoader = std::function<std::vector<std::uint8_t>(std::string_view name)>;
+// The bytes must stay valid until the description has been read.
+using StoredItemLoader = std::function<std::span<const std::uint8_t>(std::string_view name)>;

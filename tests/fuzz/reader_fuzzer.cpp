@@ -59,12 +59,12 @@ class FuzzedItems {
 
   std::string_view Text() const { return text_; }
 
-  std::vector<std::uint8_t> Load(std::string_view name) {
+  std::span<const std::uint8_t> Load(std::string_view name) {
     auto [served, added] = served_.try_emplace(std::string(name), served_.size());
     if (served->second >= items_.size())
       throw EReadError("No stored item '" + std::string(name) + "' in the program");
     const std::string_view item = items_[served->second];
-    return {item.begin(), item.end()};
+    return {reinterpret_cast<const std::uint8_t*>(item.data()), item.size()};
   }
 
  private:

@@ -48,13 +48,11 @@ const smoothing::Raster& SmallPicture() {
   return picture;
 }
 
-std::vector<std::uint8_t> LoadTestItem(std::string_view name) {
-  if (name == "small.picture") return smoothing::EncodeStoredPicture(SmallPicture());
-  if (name == "corrupt.picture") {
-    std::vector<std::uint8_t> data = smoothing::EncodeStoredPicture(SmallPicture());
-    data.resize(data.size() - 10);
-    return data;
-  }
+std::span<const std::uint8_t> LoadTestItem(std::string_view name) {
+  static const std::vector<std::uint8_t> small = smoothing::EncodeStoredPicture(SmallPicture());
+  static const std::vector<std::uint8_t> corrupt(small.begin(), small.end() - 10);
+  if (name == "small.picture") return small;
+  if (name == "corrupt.picture") return corrupt;
   throw EReadError("No stored item '" + std::string(name) + "' in the program");
 }
 

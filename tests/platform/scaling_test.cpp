@@ -81,9 +81,9 @@ TEST(ScalingTest, FontFollowsTheScreenAndControlsFollowTheFont) {
   ASSERT_NE(expected, nullptr) << "no expectation for a screen of " << ppi << " pixels per inch";
 
   auto form = std::make_unique<TScaledForm>(nullptr);
-  const StoredItemLoader loader = [](std::string_view) {
-    return smoothing::EncodeStoredPicture(smoothing::Raster(7, 5, smoothing::Gray(9)));
-  };
+  static const std::vector<std::uint8_t> picture =
+      smoothing::EncodeStoredPicture(smoothing::Raster(7, 5, smoothing::Gray(9)));
+  const StoredItemLoader loader = [](std::string_view) { return std::span<const std::uint8_t>(picture); };
   form->ReadDescription(TScaledForm::Published, ParseDescription(kLayout, "TScaledForm"), loader);
 
   EXPECT_EQ(form->Font().Name, "MS Sans Serif");

@@ -13,7 +13,7 @@
 namespace {
 
 TEST(StoredItems, DescriptionIsPackedAsWritten) {
-  const std::vector<std::uint8_t> item = LoadStoredItem("TStoredItemsTest");
+  const std::span<const std::uint8_t> item = LoadStoredItem("TStoredItemsTest");
   EXPECT_EQ(std::string(item.begin(), item.end()),
             "# packed as item TStoredItemsTest\n"
             "object Form1: TStoredItemsTest\n"
@@ -22,7 +22,7 @@ TEST(StoredItems, DescriptionIsPackedAsWritten) {
 }
 
 TEST(StoredItems, PictureIsPackedInItsStoredForm) {
-  const std::vector<std::uint8_t> item = LoadStoredItem("three_by_two.picture");
+  const std::span<const std::uint8_t> item = LoadStoredItem("three_by_two.picture");
   ASSERT_GE(item.size(), 12u);
   EXPECT_EQ(std::string(item.begin(), item.begin() + 8), "\x07TBitmap");
   const std::uint32_t count = item[8] | item[9] << 8 | item[10] << 16 | item[11] << 24;
@@ -38,12 +38,20 @@ TEST(StoredItems, PictureIsPackedInItsStoredForm) {
           << "at " << x << ", " << y;
 }
 
+// A reader keeps the bytes it was given while it decodes them; they must be the program's own.
+TEST(StoredItems, BytesStayWhereTheProgramHoldsThem) {
+  const std::span<const std::uint8_t> first = LoadStoredItem("three_by_two.picture");
+  const std::span<const std::uint8_t> again = LoadStoredItem("three_by_two.picture");
+  EXPECT_EQ(first.data(), again.data());
+  EXPECT_EQ(first.size(), again.size());
+}
+
 TEST(StoredItems, IconIsThePackedPng) {
   int argc = 1;
   char name[] = "stored_items_test";
   char* argv[] = {name, nullptr};
   QGuiApplication app(argc, argv);
-  const std::vector<std::uint8_t> item = LoadStoredItem("MAINICON");
+  const std::span<const std::uint8_t> item = LoadStoredItem("MAINICON");
   const QImage icon = QImage::fromData(item.data(), static_cast<int>(item.size()), "PNG");
   EXPECT_FALSE(icon.isNull());
 }
