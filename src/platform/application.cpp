@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QString>
@@ -52,8 +54,14 @@ void TApplication::Initialize() {
   // The window class; a display name would be appended to every window title.
   QCoreApplication::setApplicationName(QString::fromStdString(title_));
   const std::span<const std::uint8_t> icon = LoadStoredItem("MAINICON");
-  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(
-      QImage::fromData(icon.data(), static_cast<int>(icon.size()), "PNG"))));
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(icon.data()),
+                                             static_cast<qsizetype>(icon.size()));
+  QBuffer device(&bytes);
+  device.open(QIODevice::ReadOnly);
+  // It is a PNG: asking every image plugin whether it knows the bytes would load them all.
+  QImageReader reader(&device, "png");
+  reader.setAutoDetectImageFormat(false);
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(reader.read())));
 }
 
 void TApplication::InitializeForm(TCustomForm& form, const TPublished& published) {
