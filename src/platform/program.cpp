@@ -1,8 +1,9 @@
 #include "platform/program.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 std::string ProgramFilePath() {
@@ -14,8 +15,16 @@ std::string ProgramFilePath() {
 }
 
 std::vector<std::string> ProgramCommandLine() {
-  std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  // Read with the system's calls: a file stream's first use sets up the C++ locales, over half
+  // a megabyte of the standard library that nothing else here touches.
+  std::string text;
+  if (const int file = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC); file >= 0) {
+    char buffer[4096];
+    ssize_t count;
+    while ((count = read(file, buffer, sizeof buffer)) > 0)
+      text.append(buffer, static_cast<std::size_t>(count));
+    close(file);
+  }
   // Each word ends in a NUL.
   std::vector<std::string> words;
   std::string::size_type start = 0;
