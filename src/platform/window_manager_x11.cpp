@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -25,14 +26,21 @@ xcb_window_t Root(xcb_connection_t* connection) {
   return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
-xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name) {
-  Reply<xcb_intern_atom_reply_t> reply(
-      xcb_intern_atom_reply(connection,
-                            xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()),
-                                            name.data()),
-                            nullptr),
-      &std::free);
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+// All asked before any answer is awaited: one round trip, not one per name.
+template <std::size_t N>
+std::array<xcb_atom_t, N> Atoms(xcb_connection_t* connection,
+                                const std::array<std::string_view, N>& names) {
+  std::array<xcb_intern_atom_cookie_t, N> cookies;
+  for (std::size_t i = 0; i < N; ++i)
+    cookies[i] = xcb_intern_atom(connection, 0, static_cast<uint16_t>(names[i].size()),
+                                 names[i].data());
+  std::array<xcb_atom_t, N> atoms;
+  for (std::size_t i = 0; i < N; ++i) {
+    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], nullptr),
+                                         &std::free);
+    atoms[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  }
+  return atoms;
 }
 
 Reply<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_window_t window,
@@ -44,8 +52,7 @@ Reply<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_windo
 }
 
 // The window manager announces itself with a window named on the root window and on itself.
-xcb_window_t WindowManagerCheckWindow(xcb_connection_t* connection) {
-  const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
+xcb_window_t WindowManagerCheckWindow(xcb_connection_t* connection, xcb_atom_t check) {
   auto onRoot = Property(connection, Root(connection), check, XCB_ATOM_WINDOW, 1);
   if (!onRoot || xcb_get_property_value_length(onRoot.get()) != 4) return XCB_WINDOW_NONE;
   xcb_window_t window;
@@ -55,9 +62,8 @@ xcb_window_t WindowManagerCheckWindow(xcb_connection_t* connection) {
   return window;
 }
 
-bool Supports(xcb_connection_t* connection, xcb_atom_t feature) {
-  auto supported = Property(connection, Root(connection), Atom(connection, "_NET_SUPPORTED"),
-                            XCB_ATOM_ATOM, 4096);
+bool Supports(xcb_connection_t* connection, xcb_atom_t list, xcb_atom_t feature) {
+  auto supported = Property(connection, Root(connection), list, XCB_ATOM_ATOM, 4096);
   if (!supported) return false;
   const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
   const int count = xcb_get_property_value_length(supported.get()) / 4;
@@ -70,15 +76,19 @@ bool Supports(xcb_connection_t* connection, xcb_atom_t feature) {
 
 bool WindowManagerRunning() {
   xcb_connection_t* connection = Connection();
-  return connection != nullptr && WindowManagerCheckWindow(connection) != XCB_WINDOW_NONE;
+  if (connection == nullptr) return false;
+  const xcb_atom_t check = Atoms<1>(connection, {"_NET_SUPPORTING_WM_CHECK"})[0];
+  return WindowManagerCheckWindow(connection, check) != XCB_WINDOW_NONE;
 }
 
 FrameExtents RequestFrameExtents() {
   xcb_connection_t* connection = Connection();
-  if (connection == nullptr || WindowManagerCheckWindow(connection) == XCB_WINDOW_NONE) return {};
-  const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-  const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
-  if (!Supports(connection, request)) return {};
+  if (connection == nullptr) return {};
+  const auto [check, supported, request, extents] = Atoms<4>(
+      connection, {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS",
+                   "_NET_FRAME_EXTENTS"});
+  if (WindowManagerCheckWindow(connection, check) == XCB_WINDOW_NONE) return {};
+  if (!Supports(connection, supported, request)) return {};
 
   // Changing a native window's geometry after it exists makes Qt lose a minimised start, so the
   // question goes to a stand-in.
@@ -115,7 +125,8 @@ FrameExtents RequestFrameExtents() {
       return {static_cast<int>(values[0]), static_cast<int>(values[1]),
               static_cast<int>(values[2]), static_cast<int>(values[3])};
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The answer usually comes within a millisecond; a whole one per miss would double the wait.
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   return {};
 }
