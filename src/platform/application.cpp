@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QString>
+#include <QWidget>
 
 #include <filesystem>
 #include <typeinfo>
@@ -125,7 +126,10 @@ void TApplication::ShowException(const std::exception& E) {
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_),
                   QString::fromStdString(MessageWithFullStop(E.what())), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
+  QWidget* interrupted = QApplication::activeWindow();
   box.exec();
+  // Without a window manager nobody hands the keyboard focus back to the interrupted window.
+  if (interrupted != nullptr && interrupted->isVisible()) interrupted->activateWindow();
 }
 
 namespace {

@@ -74,6 +74,8 @@ TEST_P(ClickFaultTest, ReachesTheDefaultHandlerAndTheWindowGoesOn) {
   // Nothing written before the failure is lost, nothing half-written either way.
   EXPECT_TRUE(Result() == (GetParam().keepsFullResult ? smoothed : teal));
   EXPECT_TRUE(Form1->Visible());
+  // The keyboard focus is back on the button, where it was before the failure.
+  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == ButtonWidget(); }));
 
   EXPECT_TRUE(MessageBoxesShownDuring(Click).empty());
   EXPECT_TRUE(Result() == smoothed);
