@@ -15,15 +15,21 @@ TControl::TControl(TComponent* AOwner, std::unique_ptr<NativeWidget> native)
 
 TControl::~TControl() { SetParent(nullptr); }
 
+namespace {
+// Far beyond any screen, and small enough that an edge (left + width) and its scaling (MulDiv, in
+// 64 bits) never overflow.
+constexpr int kMaxExtent = 1 << 20;
+}  // namespace
+
 void TControl::SetBounds(int left, int top, int width, int height) {
   if (const std::optional<TSize> extent = AutoSizeExtent()) {
     width = extent->Width;
     height = extent->Height;
   }
-  left_ = left;
-  top_ = top;
-  width_ = std::max(width, 0);
-  height_ = std::max(height, 0);
+  left_ = std::clamp(left, -kMaxExtent, kMaxExtent);
+  top_ = std::clamp(top, -kMaxExtent, kMaxExtent);
+  width_ = std::clamp(width, 0, kMaxExtent);
+  height_ = std::clamp(height, 0, kMaxExtent);
   ApplyBounds();
   if (parent_ != nullptr) parent_->ControlsChanged();
 }
@@ -35,10 +41,14 @@ void TControl::ApplyBounds() {
 }
 
 void TControl::ChangeScale(int multiplier, int divisor) {
-  const int left = MulDiv(left_, multiplier, divisor);
-  const int top = MulDiv(top_, multiplier, divisor);
-  SetBounds(left, top, MulDiv(left_ + width_, multiplier, divisor) - left,
-            MulDiv(top_ + height_, multiplier, divisor) - top);
+  const long long left = MulDiv(left_, multiplier, divisor);
+  const long long top = MulDiv(top_, multiplier, divisor);
+  const long long width = MulDiv(left_ + width_, multiplier, divisor) - left;
+  const long long height = MulDiv(top_ + height_, multiplier, divisor) - top;
+  const auto bounded = [](long long value) {
+    return static_cast<int>(std::clamp<long long>(value, -kMaxExtent, kMaxExtent));
+  };
+  SetBounds(bounded(left), bounded(top), bounded(width), bounded(height));
 }
 
 void TControl::SetAccessibleName(std::string value) {

@@ -9,12 +9,16 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <climits>
 #include <memory>
+#include <ostream>
+#include <string>
 
 #include "platform/button.h"
 #include "platform/exception.h"
 #include "platform/form.h"
 #include "platform/image.h"
+#include "platform/scaling.h"
 #include "platform/testing.h"
 #include "smoothing/stored_picture.h"
 
@@ -101,5 +105,31 @@ TEST(ScalingTest, FontFollowsTheScreenAndControlsFollowTheFont) {
   EXPECT_EQ(WidgetOf(*form->Button1)->geometry(), expected->button);
   EXPECT_EQ(bounds(*form), QRect(192, 114, 696, 480));
 }
+
+struct MulDivCase {
+  const char* name;
+  int number, multiplier, divisor, expected;
+};
+
+void PrintTo(const MulDivCase& row, std::ostream* out) { *out << row.name; }
+
+class MulDivTest : public testing::TestWithParam<MulDivCase> {};
+
+TEST_P(MulDivTest, RoundsHalvesAwayFromZeroWithinInt) {
+  const MulDivCase& c = GetParam();
+  EXPECT_EQ(MulDiv(c.number, c.multiplier, c.divisor), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MulDivTest,
+    testing::Values(MulDivCase{"Exact", 424, 20, 13 * 2, 326},
+                    MulDivCase{"HalfUp", 1, 1, 2, 1},
+                    MulDivCase{"HalfDownIsAwayFromZero", -1, 1, 2, -1},
+                    MulDivCase{"BelowHalf", 5, 1, 11, 0},
+                    MulDivCase{"NegativeDivisor", 7, 3, -2, -11},
+                    MulDivCase{"FontAt144", -11, 144, 96, -17},
+                    MulDivCase{"ProductBeyondInt", 1 << 20, 1 << 20, 1, INT_MAX},
+                    MulDivCase{"NegativeBeyondInt", -(1 << 20), 1 << 20, 1, INT_MIN}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
