@@ -206,14 +206,13 @@ void TCustomForm::ApplyBounds() {
 
 void TCustomForm::CreateHandle() {
   QWidget* window = Native().Widget();
-  const FrameExtents extents = RequestFrameExtents();
-  frame_ = {extents.left, extents.top, extents.right, extents.bottom};
+  frame_ = RequestFrameExtents();
   ApplyBounds();
   window->winId();
   // With no window manager to ask, the platform's own frame, if it draws one, is what counts.
-  if (frame_.left == 0 && frame_.top == 0 && frame_.right == 0 && frame_.bottom == 0) {
+  if (frame_ == FrameExtents{}) {
     const QMargins margins = window->windowHandle()->frameMargins();
-    frame_ = {margins.left(), margins.top(), margins.right(), margins.bottom()};
+    frame_ = {margins.left(), margins.right(), margins.top(), margins.bottom()};
     if (!margins.isNull()) ApplyBounds();
   }
 }

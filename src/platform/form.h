@@ -12,6 +12,7 @@
 #include "platform/graphics.h"
 #include "platform/published.h"
 #include "platform/stored_items.h"
+#include "platform/window_manager.h"
 
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
@@ -68,9 +69,6 @@ class TCustomForm : public TScrollingWinControl {
 
  private:
   class Events;
-  struct Frame {
-    int left = 0, top = 0, right = 0, bottom = 0;
-  };
   // After reading: the font, the scaling to the screen, the outer geometry.
   void Loaded();
   void FirstShown();
@@ -83,7 +81,7 @@ class TCustomForm : public TScrollingWinControl {
   int textHeight_ = 13;
   bool oldCreateOrder_ = false;
   TWindowState windowState_ = wsNormal;
-  Frame frame_;
+  FrameExtents frame_;
   bool shownBefore_ = false;
 };
 

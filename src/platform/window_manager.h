@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+// In the order _NET_FRAME_EXTENTS gives them.
 struct FrameExtents {
   int left = 0;
   int right = 0;
   int top = 0;
   int bottom = 0;
+  friend bool operator==(const FrameExtents&, const FrameExtents&) = default;
 };
 
 bool WindowManagerRunning();
