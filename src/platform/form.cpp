@@ -140,9 +140,7 @@ TCustomForm::~TCustomForm() = default;
 void TCustomForm::ReadDescription(const TPublished& published) {
   const std::span<const std::uint8_t> bytes = LoadStoredItem(published.ClassName());
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  ApplyDescription(*this, published, ParseDescription(text, published.ClassName()),
-                   LoadStoredItem, published.ClassName());
-  Loaded();
+  ReadDescription(published, ParseDescription(text, published.ClassName()), LoadStoredItem);
 }
 
 void TCustomForm::ReadDescription(const TPublished& published,
