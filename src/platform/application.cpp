@@ -12,7 +12,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <filesystem>
 #include <typeinfo>
 
 #include "platform/application_error.h"
@@ -41,8 +40,7 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
   if (QCoreApplication::instance() != nullptr) return;
-  platform_->qt =
-      MakeQtApplication(std::filesystem::path(ProgramFilePath()).filename().string());
+  platform_->qt = MakeQtApplication(ProgramFileName());
   // Qt must go down before any of its own statics do, and some of those are made after ours, so
   // static destruction is too late. At exit the main thread's thread_local objects are destroyed
   // before any static one: this takes everything down when the program ends without Run().

@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 
 #include "platform/application.h"
 #include "platform/exception.h"
@@ -37,7 +36,7 @@ std::string ShortFunctionName(std::string_view signature) {
 
 std::string CurrentExceptionText() {
   const std::exception_ptr current = std::current_exception();
-  const std::string module = std::filesystem::path(ProgramFilePath()).filename().string();
+  const std::string module = ProgramFileName();
   if (!current) return "Abnormal program termination.";
   const std::type_info* type = abi::__cxa_current_exception_type();
   const std::string className =

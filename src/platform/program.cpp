@@ -14,6 +14,8 @@ std::string ProgramFilePath() {
   return commandLine.empty() ? std::string() : commandLine.front();
 }
 
+std::string ProgramFileName() { return std::filesystem::path(ProgramFilePath()).filename().string(); }
+
 std::vector<std::string> ProgramCommandLine() {
   // Read with the system's calls: a file stream's first use sets up the C++ locales, over half
   // a megabyte of the standard library that nothing else here touches.
