@@ -180,8 +180,7 @@ Raster DecodeBmp(std::span<const std::uint8_t> file) {
     const auto row = picture.Row(bottom_up ? height - 1 - stored_row : stored_row);
     for (int x = 0; x < width; ++x) {
       const std::size_t i = static_cast<std::size_t>(x) * 3;
-      row[x] = 0xFF000000u | Raster::Word{bytes[i + 2]} << 16 | Raster::Word{bytes[i + 1]} << 8 |
-               bytes[i];
+      row[x] = Raster::WordFromColour(Rgb(bytes[i + 2], bytes[i + 1], bytes[i]));
     }
   }
   if (in.Remaining() != 0) {
@@ -221,9 +220,10 @@ std::vector<std::uint8_t> EncodeBmp(const Raster& picture) {
   const std::size_t fill = row_bytes - static_cast<std::size_t>(picture.Width()) * 3;
   for (int y = picture.Height() - 1; y >= 0; --y) {
     for (const Raster::Word word : picture.Row(y)) {
-      out.U8(word & 0xFF);
-      out.U8(word >> 8 & 0xFF);
-      out.U8(word >> 16 & 0xFF);
+      const Colour colour = Raster::ColourFromWord(word);
+      out.U8(BlueLevel(colour));
+      out.U8(GreenLevel(colour));
+      out.U8(RedLevel(colour));
     }
     for (std::size_t i = 0; i < fill; ++i) out.U8(0);
   }
