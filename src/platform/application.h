@@ -58,8 +58,8 @@ class TApplication : public TComponent {
 
 extern TApplication* Application;
 
-// The one place where events come up from Qt into the program's handlers: calls the handler and,
-// when it throws, hands the exception to Application->HandleException(Sender).
+// The one place where events come up from Qt into the program's handlers: calls the handler, if
+// one is bound, and when it throws hands the exception to Application->HandleException(Sender).
 void CallEventHandler(const TNotifyEvent& handler, TObject* Sender);
 
 // "/opt/SMOOTH.Bin" -> "Smooth": the directory dropped, cut before the first '.', every character

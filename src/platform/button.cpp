@@ -46,6 +46,4 @@ void TButton::SetCaption(std::string value) {
     button->setText(QString::fromStdString(caption_));
 }
 
-void TButton::Click() {
-  if (OnClick) CallEventHandler(OnClick, this);
-}
+void TButton::Click() { CallEventHandler(OnClick, this); }
