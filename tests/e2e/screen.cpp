@@ -39,7 +39,9 @@ smoothing::Raster DecodePpm(std::span<const std::uint8_t> file) {
   const int height = ReadField(file, at);
   const int maxval = ReadField(file, at);
   if (maxval != 255) throw std::runtime_error("PPM: maxval " + std::to_string(maxval) + ", expected 255");
-  ++at;  // the one whitespace byte before the pixels
+  // The one whitespace byte before the pixels; without it `at` would pass the end.
+  if (at == file.size()) throw std::runtime_error("PPM: no pixel data after the header");
+  ++at;
   const std::size_t needed = std::size_t{3} * width * height;
   if (file.size() - at < needed)
     throw std::runtime_error("PPM: " + std::to_string(file.size() - at) + " pixel bytes, expected " +
