@@ -20,7 +20,7 @@ struct ExitStatus {
 
 struct SpawnOptions {
   std::vector<std::string> environment;  // the whole environment, "NAME=value"
-  bool quiet = false;                    // stdout and stderr to /dev/null
+  std::string output;                    // when set, stdout and stderr are appended to this file
   int pass_fd = -1;                      // inherited as descriptor 3 when >= 0
 };
 
@@ -55,6 +55,9 @@ struct ToolOutput {
 // Runs a command to its end and collects its standard output; throws when it outlives `bound`.
 ToolOutput RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                    std::chrono::milliseconds bound = std::chrono::seconds(30));
+
+// The arguments joined by spaces, for messages.
+std::string CommandLine(const std::vector<std::string>& argv);
 
 // This process's environment with `set` entries added or replaced and `drop` names removed.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& set,

@@ -1,5 +1,6 @@
 #include "x_window.h"
 
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -109,5 +110,33 @@ std::vector<std::string> XWindow::NetWmState() const {
 void XWindow::Activate() const { session_->Tool({"xdotool", "windowactivate", "--sync", id_}); }
 
 void XWindow::Key(const std::string& keys) const { session_->Tool({"xdotool", "key", keys}); }
+
+std::string XWindow::Describe() const {
+  std::string description = "window " + id_;
+  // The first line of a tool's answer that holds `marker`.
+  const auto add = [&](const std::vector<std::string>& argv, const std::string& marker) {
+    std::string found = "-";
+    for (const std::string& line : Lines(RunTool(argv, session_->Environment()).out))
+      if (line.find(marker) != std::string::npos) {
+        found = line;
+        break;
+      }
+    description += "; " + argv[1] + ": " + found;
+  };
+  add({"xdotool", "getactivewindow"}, "");
+  add({"xdotool", "getwindowfocus"}, "");
+  add({"xprop", "-id", id_, "WM_STATE"}, "window state");
+  add({"xwininfo", "-id", id_}, "Map State");
+  return description;
+}
+
+ExitStatus CloseWithAltF4(const XWindow& window, ChildProcess& program) {
+  window.Activate();
+  window.Key("alt+F4");
+  if (const std::optional<ExitStatus> status = program.WaitForExit(std::chrono::seconds(20)))
+    return *status;
+  throw std::runtime_error("the program was still running 20 s after Alt+F4 (" +
+                           window.Describe() + ")");
+}
 
 }  // namespace e2e
