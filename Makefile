@@ -41,17 +41,17 @@ deps:
 	fi
 
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMOOTHING_WERROR=ON
 
 configure: deps $(BUILD)/build.ninja
 
 $(SANITIZE_BUILD)/build.ninja: | deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-	  -DSMOOTHING_SANITIZE=ON
+	  -DSMOOTHING_SANITIZE=ON -DSMOOTHING_WERROR=ON
 
 $(FUZZ_BUILD)/build.ninja: | deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_COMPILER=clang++-14 -DSMOOTHING_FUZZ=ON
+	  -DCMAKE_CXX_COMPILER=clang++-14 -DSMOOTHING_FUZZ=ON -DSMOOTHING_WERROR=ON
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

@@ -52,9 +52,11 @@ void TApplication::Initialize() {
   thread_local ShutdownAtExit shutdownAtExit;
   // The window class; a display name would be appended to every window title.
   QCoreApplication::setApplicationName(QString::fromStdString(title_));
-  const std::span<const std::uint8_t> icon = LoadStoredItem("MAINICON");
-  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(icon.data()),
-                                             static_cast<qsizetype>(icon.size()));
+  // The program's icon, where it packs one.
+  const auto icon = FindStoredItem("MAINICON");
+  if (!icon) return;
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(icon->data()),
+                                             static_cast<qsizetype>(icon->size()));
   QBuffer device(&bytes);
   device.open(QIODevice::ReadOnly);
   // It is a PNG: asking every image plugin whether it knows the bytes would load them all.

@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -13,6 +14,7 @@
 
 #include "app/Unit1.h"
 #include "platform/application.h"
+#include "platform/stored_items.h"
 #include "platform/testing.h"
 #include "smoothing/smooth.h"
 #include "smoothing/stored_picture.h"
@@ -175,6 +177,12 @@ TEST_F(Unit1Test, ClosingTheMainWindowEndsTheLoop) {
   QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
   EXPECT_EQ(QApplication::exec(), 0);
   EXPECT_FALSE(Form1->Visible());
+}
+
+TEST(Unit1Items, IconIsThePackedPng) {
+  const std::span<const std::uint8_t> item = LoadStoredItem("MAINICON");
+  const QImage icon = QImage::fromData(item.data(), static_cast<int>(item.size()), "PNG");
+  EXPECT_FALSE(icon.isNull());
 }
 
 }  // namespace
