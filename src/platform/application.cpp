@@ -1,6 +1,5 @@
 #include "platform/application.h"
 
-#include <cxxabi.h>
 
 #include <QApplication>
 #include <QIcon>
@@ -18,7 +17,7 @@
 #include "platform/exception.h"
 #include "platform/form.h"
 #include "platform/program.h"
-#include "platform/qt_application.h"
+#include "platform/internal/qt_application.h"
 #include "platform/stored_items.h"
 
 struct TApplication::Platform {
@@ -115,9 +114,7 @@ void TApplication::HandleException(TObject* /*Sender*/) {
   } catch (const std::exception& e) {
     ShowException(e);
   } catch (...) {
-    const std::type_info* type = abi::__cxa_current_exception_type();
-    ShowException(Exception("Exception of class " +
-                            (type != nullptr ? DemangledTypeName(type->name()) : "unknown")));
+    ShowException(Exception("Exception of class " + CurrentExceptionClassName().value_or("unknown")));
   }
 }
 
@@ -155,11 +152,6 @@ std::string TitleFromProgramFileName(std::string_view path) {
   for (std::size_t i = 1; i < title.size(); ++i)
     if (title[i] >= 'A' && title[i] <= 'Z') title[i] = static_cast<char>(title[i] - 'A' + 'a');
   return title;
-}
-
-std::string MessageWithFullStop(std::string message) {
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
-  return message;
 }
 
 StartupRequest StartupRequestFromCommandLine(std::span<const std::string> commandLine) {

@@ -65,8 +65,6 @@ void CallEventHandler(const TNotifyEvent& handler, TObject* Sender);
 // "/opt/SMOOTH.Bin" -> "Smooth": the directory dropped, cut before the first '.', every character
 // after the first turned to lower case.
 std::string TitleFromProgramFileName(std::string_view path);
-// Appends '.' to a non-empty message whose last character has a higher code than '.'.
-std::string MessageWithFullStop(std::string message);
 
 // How the window manager asked the program to show its main window: `-maximized` or `-iconic`
 // among the arguments after the program's name, the last one winning; every other argument is

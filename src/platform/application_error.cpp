@@ -1,6 +1,5 @@
 #include "platform/application_error.h"
 
-#include <cxxabi.h>
 
 #include <QMessageBox>
 #include <QString>
@@ -38,9 +37,7 @@ std::string CurrentExceptionText() {
   const std::exception_ptr current = std::current_exception();
   const std::string module = ProgramFileName();
   if (!current) return "Abnormal program termination.";
-  const std::type_info* type = abi::__cxa_current_exception_type();
-  const std::string className =
-      type != nullptr ? DemangledTypeName(type->name()) : std::string("of unknown class");
+  const std::string className = CurrentExceptionClassName().value_or("of unknown class");
   try {
     std::rethrow_exception(current);
   } catch (const Exception& e) {

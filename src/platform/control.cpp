@@ -4,9 +4,9 @@
 #include <cassert>
 #include <utility>
 
-#include "platform/native_widget.h"
+#include "platform/internal/native_widget.h"
 #include "platform/scaling.h"
-#include "platform/testing.h"
+#include "platform/native.h"
 
 TControl::TControl(TComponent* AOwner, std::unique_ptr<NativeWidget> native)
     : TComponent(AOwner), native_(std::move(native)) {
@@ -138,4 +138,6 @@ void TWinControl::SetFocus() {
   if (QWidget* widget = Native().Widget()) widget->setFocus(Qt::OtherFocusReason);
 }
 
-QWidget* WidgetOf(const TControl& control) { return control.Native().Widget(); }
+NativeWidget& NativeOf(const TControl& control) { return *control.native_; }
+
+QWidget* WidgetOf(const TControl& control) { return NativeOf(control).Widget(); }

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "platform/application.h"
-#include "platform/native_widget.h"
+#include "platform/internal/native_widget.h"
 #include "platform/reader.h"
 #include "platform/scaling.h"
-#include "platform/window_manager.h"
+#include "platform/internal/window_manager.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ std::unique_ptr<NativeWidget> MakeScrollingWidget() {
 }
 
 QScrollArea* ScrollArea(const TControl& control) {
-  return static_cast<QScrollArea*>(control.Native().Widget());
+  return static_cast<QScrollArea*>(NativeOf(control).Widget());
 }
 
 QColor ToQColor(TColor color, const QPalette& palette) {
@@ -52,7 +52,8 @@ QColor ToQColor(TColor color, const QPalette& palette) {
     default: break;
   }
   if (IsSystemColor(color)) return palette.color(QPalette::Active, QPalette::Window);
-  return QColor(color & 0xFF, color >> 8 & 0xFF, color >> 16 & 0xFF);
+  return QColor(smoothing::RedLevel(color), smoothing::GreenLevel(color),
+                smoothing::BlueLevel(color));
 }
 
 // The stored layouts name the fonts of another system; fontconfig's sans face stands in.
@@ -102,7 +103,7 @@ void TScrollingWinControl::ControlsChanged() {
 
 void TScrollingWinControl::ScrollInView(const TControl& control) {
   QScrollArea* area = ScrollArea(*this);
-  QWidget* widget = control.Native().Widget();
+  QWidget* widget = NativeOf(control).Widget();
   if (area == nullptr || widget == nullptr) return;
   // The scroll bars show or hide only when the event loop next runs; the position must be
   // right before that, so lay them out now.

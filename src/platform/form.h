@@ -8,13 +8,22 @@
 #include <string_view>
 
 #include "platform/control.h"
-#include "platform/form_description.h"
 #include "platform/graphics.h"
 #include "platform/published.h"
 #include "platform/stored_items.h"
-#include "platform/window_manager.h"
+
+struct DescriptionObject;
 
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+
+// The frame the window manager draws around a form, in the order _NET_FRAME_EXTENTS gives it.
+struct FrameExtents {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+  friend bool operator==(const FrameExtents&, const FrameExtents&) = default;
+};
 
 // Automatic scroll bars: the range runs to the farthest right and bottom edge of the controls,
 // with no margin, and each bar shows only while the range exceeds the client area.

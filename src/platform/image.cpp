@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "platform/native_widget.h"
+#include "platform/internal/native_widget.h"
 
 // Paints straight from the raster's words: they are laid out as Format_RGB32, so wrapping them
 // costs no copy and no conversion.

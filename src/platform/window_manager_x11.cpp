@@ -9,7 +9,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/window_manager.h"
+#include "platform/internal/window_manager.h"
 
 namespace {
 

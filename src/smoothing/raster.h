@@ -38,6 +38,8 @@ class Raster {
   static constexpr Colour ColourFromWord(Word word) {
     return (word >> 16 & 0xFFu) | (word & 0xFF00u) | (word & 0xFFu) << 16;
   }
+  // RedLevel(ColourFromWord(word)), read straight from the word for the smoothing's inner loop.
+  static constexpr Word RedLevelOfWord(Word word) { return word >> 16 & 0xFFu; }
 
   Raster() = default;
   // Throws std::invalid_argument when a side is negative or larger than kMaxSide.

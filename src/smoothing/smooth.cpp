@@ -85,7 +85,7 @@ AlignedSums LevelRow(int width) {
                      kWindowBefore);
 }
 
-constexpr Sum RedOf(Raster::Word word) { return word >> 16 & 0xFF; }
+constexpr Sum RedOf(Raster::Word word) { return Raster::RedLevelOfWord(word); }
 
 // levels[kWindowBefore ..] receives the row's first `count` red levels; the entries around them
 // hold kOutsideLevel for good.

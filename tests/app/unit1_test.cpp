@@ -15,7 +15,7 @@
 #include "app/Unit1.h"
 #include "platform/application.h"
 #include "platform/stored_items.h"
-#include "platform/testing.h"
+#include "platform/native.h"
 #include "smoothing/smooth.h"
 #include "smoothing/stored_picture.h"
 #include "tests/platform/widget_testing.h"

@@ -17,9 +17,10 @@
 #include "platform/button.h"
 #include "platform/exception.h"
 #include "platform/form.h"
+#include "platform/form_description.h"
 #include "platform/image.h"
 #include "platform/scaling.h"
-#include "platform/testing.h"
+#include "platform/native.h"
 #include "smoothing/stored_picture.h"
 
 namespace {

@@ -2,16 +2,7 @@
 // Everything here answers "nothing" when there is no window manager or no X11 display.
 #pragma once
 
-#include <cstdint>
-
-// In the order _NET_FRAME_EXTENTS gives them.
-struct FrameExtents {
-  int left = 0;
-  int right = 0;
-  int top = 0;
-  int bottom = 0;
-  friend bool operator==(const FrameExtents&, const FrameExtents&) = default;
-};
+#include "platform/form.h"
 
 bool WindowManagerRunning();
 
