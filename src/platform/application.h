@@ -63,8 +63,9 @@ extern TApplication* Application;
 void CallEventHandler(const TNotifyEvent& handler, TObject* Sender);
 
 // "/opt/SMOOTH.Bin" -> "Smooth": the directory dropped, cut before the first '.', every character
-// after the first turned to lower case.
-std::string TitleFromProgramFileName(std::string_view path);
+// after the first turned to lower case. The name is read in the character set of `locale` ("" for
+// the one the environment names, as file names are); a byte that is no character there is kept.
+std::string TitleFromProgramFileName(std::string_view path, const char* locale = "");
 // Appends '.' to a non-empty message whose last character has a higher code than '.'.
 std::string MessageWithFullStop(std::string message);
 

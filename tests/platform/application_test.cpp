@@ -32,6 +32,7 @@ struct TitleCase {
   const char* name;
   const char* path;
   const char* title;
+  const char* locale = "C.UTF-8";
 };
 
 // gtest would otherwise print every row as raw bytes.
@@ -40,7 +41,7 @@ void PrintTo(const TitleCase& row, std::ostream* out) { *out << row.name; }
 class Title : public testing::TestWithParam<TitleCase> {};
 
 TEST_P(Title, FollowsTheProgramFileName) {
-  EXPECT_EQ(TitleFromProgramFileName(GetParam().path), GetParam().title);
+  EXPECT_EQ(TitleFromProgramFileName(GetParam().path, GetParam().locale), GetParam().title);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,9 +53,22 @@ INSTANTIATE_TEST_SUITE_P(
                     TitleCase{"DotInDirectory", "/a.b/Prog", "Prog"},
                     TitleCase{"NoDirectory", "Smoothing", "Smoothing"},
                     TitleCase{"OneLetter", "/bin/Q", "Q"},
+                    TitleCase{"LowerFirstStays", "/bin/sMOOTHING", "smoothing"},
                     TitleCase{"LeadingDot", "/home/.hidden", ""},
                     TitleCase{"Empty", "", ""},
-                    TitleCase{"NonAsciiUntouched", "/bin/\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\x89"}),
+                    // Unicode letters, the first one of more than one byte.
+                    TitleCase{"Accented", "/bin/\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\xA9"},
+                    TitleCase{"Greek", "/bin/\xCE\xA3\xCE\x9F\xCE\xA6", "\xCE\xA3\xCE\xBF\xCF\x86"},
+                    TitleCase{"Cyrillic", "/bin/\xD0\x9F\xD0\xA0\xD0\x9E",
+                              "\xD0\x9F\xD1\x80\xD0\xBE"},
+                    // Bytes that are no character are kept, each counting as one.
+                    TitleCase{"ByteThatIsNoCharacter", "/bin/SM\xFFOOTH", "Sm\xFFooth"},
+                    TitleCase{"CharacterCutShort", "/bin/SMOOTH\xC3", "Smooth\xC3"},
+                    TitleCase{"FirstIsNoCharacter", "/bin/\xFFSMOOTH", "\xFFsmooth"},
+                    // Where only ASCII is a character, other bytes are kept.
+                    TitleCase{"AsciiLocale", "/bin/\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\x89", "C"},
+                    TitleCase{"UnknownLocaleIsAscii", "/bin/\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\x89",
+                              "xx_XX.UTF-8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FullStopCase {
