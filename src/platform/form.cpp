@@ -267,6 +267,9 @@ void TCustomForm::CreateHandle() {
   frame_ = RequestFrameExtents();
   ApplyBounds();
   window->winId();
+  // The application's taskbar button is the main form's; the title bar keeps the caption.
+  if (Application != nullptr && Application->MainForm() == this)
+    SetIconName(window->winId(), Application->Title());
   // With no window manager to ask, the platform's own frame, if it draws one, is what counts.
   if (frame_ == FrameExtents{}) {
     const QMargins margins = window->windowHandle()->frameMargins();
