@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include <cxxabi.h>
+#include <locale.h>
 
 #include <QApplication>
 #include <QIcon>
@@ -12,12 +13,11 @@
 #include <QString>
 #include <QWidget>
 
-#include <locale.h>
-
 #include <climits>
 #include <cwchar>
 #include <cwctype>
 #include <typeinfo>
+#include <utility>
 
 #include "platform/application_error.h"
 #include "platform/exception.h"
@@ -137,7 +137,31 @@ void TApplication::ShowException(const std::exception& E) {
 
 namespace {
 TApplication theApplication;
+// The forms being made now, the latest first.
+FormCreation* unfinishedForms = nullptr;
 }  // namespace
+
+FormCreation::FormCreation(std::function<void()> emptyReference, void* memory)
+    : emptyReference_(std::move(emptyReference)), memory_(memory), enclosing_(unfinishedForms) {
+  unfinishedForms = this;
+}
+
+FormCreation::~FormCreation() {
+  unfinishedForms = enclosing_;
+  if (done_) return;
+  emptyReference_();
+  if (form_ != nullptr) {
+    delete form_;
+  } else {
+    ::operator delete(memory_);
+  }
+}
+
+void FormCreation::EmptyReferencesOfUnfinished() {
+  for (FormCreation* creation = unfinishedForms; creation != nullptr;
+       creation = creation->enclosing_)
+    creation->emptyReference_();
+}
 
 TApplication* Application = &theApplication;
 
