@@ -41,14 +41,8 @@ void TControl::ApplyBounds() {
 }
 
 void TControl::ChangeScale(int multiplier, int divisor) {
-  const long long left = MulDiv(left_, multiplier, divisor);
-  const long long top = MulDiv(top_, multiplier, divisor);
-  const long long width = MulDiv(left_ + width_, multiplier, divisor) - left;
-  const long long height = MulDiv(top_ + height_, multiplier, divisor) - top;
-  const auto bounded = [](long long value) {
-    return static_cast<int>(std::clamp<long long>(value, -kMaxExtent, kMaxExtent));
-  };
-  SetBounds(bounded(left), bounded(top), bounded(width), bounded(height));
+  SetBounds(MulDiv(left_, multiplier, divisor), MulDiv(top_, multiplier, divisor),
+            MulDiv(width_, multiplier, divisor), MulDiv(height_, multiplier, divisor));
 }
 
 void TControl::SetAccessibleName(std::string value) {

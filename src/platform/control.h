@@ -38,8 +38,8 @@ class TControl : public TComponent {
   TWinControl* Parent() const { return parent_; }
   void SetParent(TWinControl* parent);
 
-  // Multiplies position and size by multiplier / divisor, as the scaling to a screen resolution
-  // does: the left and right edges are scaled, so that controls that touch keep touching.
+  // Multiplies position and size, each on its own, by multiplier / divisor, as the scaling to a
+  // screen resolution does.
   virtual void ChangeScale(int multiplier, int divisor);
 
   // What a screen reader announces for the control. An empty name leaves it to the control's
