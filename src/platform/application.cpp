@@ -3,8 +3,8 @@
 #include <locale.h>
 
 #include <QApplication>
-#include <QIcon>
 #include <QBuffer>
+#include <QIcon>
 #include <QImage>
 #include <QImageReader>
 #include <QMessageBox>
@@ -21,8 +21,8 @@
 #include "platform/application_error.h"
 #include "platform/exception.h"
 #include "platform/form.h"
-#include "platform/program.h"
 #include "platform/internal/qt_application.h"
+#include "platform/program.h"
 #include "platform/stored_items.h"
 
 struct TApplication::Platform {
@@ -81,14 +81,9 @@ void TApplication::Run() {
   Initialize();
   if (mainForm_ != nullptr) {
     switch (StartupRequestFromCommandLine(ProgramCommandLine())) {
-      case StartupRequest::kMaximized:
-        mainForm_->SetWindowState(wsMaximized);
-        break;
-      case StartupRequest::kMinimized:
-        mainForm_->SetWindowState(wsMinimized);
-        break;
-      case StartupRequest::kNormal:
-        break;
+      case StartupRequest::kMaximized: mainForm_->SetWindowState(wsMaximized); break;
+      case StartupRequest::kMinimized: mainForm_->SetWindowState(wsMinimized); break;
+      case StartupRequest::kNormal: break;
     }
     mainForm_->Show();
   }
@@ -119,7 +114,8 @@ void TApplication::HandleException(TObject* /*Sender*/) {
   } catch (const std::exception& e) {
     ShowException(e);
   } catch (...) {
-    ShowException(Exception("Exception of class " + CurrentExceptionClassName().value_or("unknown")));
+    ShowException(
+        Exception("Exception of class " + CurrentExceptionClassName().value_or("unknown")));
   }
 }
 
@@ -179,8 +175,7 @@ namespace {
 // named locale itself, not of the process's, so that the locale Qt sets cannot change a title.
 class CharacterLocale {
  public:
-  explicit CharacterLocale(const char* name)
-      : locale_(newlocale(LC_CTYPE_MASK, name, locale_t{})) {
+  explicit CharacterLocale(const char* name) : locale_(newlocale(LC_CTYPE_MASK, name, locale_t{})) {
     // A locale that is not installed leaves the system's own, as it would the program's.
     if (locale_ == locale_t{}) locale_ = newlocale(LC_CTYPE_MASK, "C", locale_t{});
     if (locale_ != locale_t{}) previous_ = uselocale(locale_);

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "platform/internal/native_widget.h"
-#include "platform/scaling.h"
 #include "platform/native.h"
+#include "platform/scaling.h"
 
 TControl::TControl(TComponent* AOwner, std::unique_ptr<NativeWidget> native)
     : TComponent(AOwner), native_(std::move(native)) {
@@ -105,7 +105,8 @@ void TWinControl::SetTabOrder(int value) {
   if (Parent() == nullptr) return;
   auto& list = Parent()->tabList_;
   std::erase(list, this);
-  const auto position = static_cast<std::size_t>(std::clamp(value, 0, static_cast<int>(list.size())));
+  const auto position =
+      static_cast<std::size_t>(std::clamp(value, 0, static_cast<int>(list.size())));
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(position), this);
   Parent()->ApplyTabOrder();
 }

@@ -4,8 +4,8 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QFontMetrics>
-#include <QPointer>
 #include <QPalette>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -17,9 +17,9 @@
 
 #include "platform/application.h"
 #include "platform/internal/native_widget.h"
+#include "platform/internal/window_manager.h"
 #include "platform/reader.h"
 #include "platform/scaling.h"
-#include "platform/internal/window_manager.h"
 
 namespace {
 
@@ -204,8 +204,7 @@ void TCustomForm::ReadDescription(const TPublished& published) {
   ReadDescription(published, ParseDescription(text, published.ClassName()), LoadStoredItem);
 }
 
-void TCustomForm::ReadDescription(const TPublished& published,
-                                  const DescriptionObject& description,
+void TCustomForm::ReadDescription(const TPublished& published, const DescriptionObject& description,
                                   const StoredItemLoader& loader) {
   ApplyDescription(*this, published, description, loader, published.ClassName());
   Loaded();
@@ -322,8 +321,7 @@ void TCustomForm::FirstShown() {
     break;
   }
   // Without a window manager nobody else gives the window the keyboard.
-  if (windowState_ != wsMinimized && !WindowManagerRunning())
-    Native().Widget()->activateWindow();
+  if (windowState_ != wsMinimized && !WindowManagerRunning()) Native().Widget()->activateWindow();
 }
 
 void TCustomForm::Closed() {

@@ -1,7 +1,7 @@
 // Forms: top-level windows read from a stored description. Left, Top, Width and Height of a form
 // are its outer frame on the screen; its controls sit in client coordinates and scroll together
-// whenever they reach beyond the client area, and a control the keyboard focus passes to is scrolled
-// into view. Closing the application's main form ends the program.
+// whenever they reach beyond the client area, and a control the keyboard focus passes to is
+// scrolled into view. Closing the application's main form ends the program.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,5 @@
-// A picture's pixels: Width() x Height(), position (x, y) counted from 0 at the top-left corner,
-// x to the right, y downwards. Pixel() outside the picture yields CLR_INVALID and SetPixel() outside
+// A picture's pixels: Width() x Height(), position (x, y) counted from 0 at the top-left corner, x
+// to the right, y downwards. Pixel() outside the picture yields CLR_INVALID and SetPixel() outside
 // changes nothing; neither is an error.
 //
 // Storage is one 32-bit word per pixel, 0xFFRRGGBB (in memory: blue, green, red, 0xFF), rows top to

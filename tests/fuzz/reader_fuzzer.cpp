@@ -24,7 +24,6 @@
 #include <typeinfo>
 #include <vector>
 
-
 #include "app/Unit1.h"
 #include "platform/application.h"
 #include "platform/exception.h"

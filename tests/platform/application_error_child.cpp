@@ -46,13 +46,14 @@ void ReportAndClose() {
   int others = 0;
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (widget != box && widget->isVisible()) ++others;
-  std::printf("title: %s\ntext: %s\nicon: %s\nbuttons: %s\nform reference: %s\n"
-              "other windows shown: %d\ndevice pixel ratio: %g\n",
-              qPrintable(box->windowTitle()), qPrintable(box->text()),
-              box->icon() == QMessageBox::Critical ? "critical" : "other",
-              box->standardButtons() == QMessageBox::Ok ? "OK" : "other",
-              BrokenForm == nullptr && GreedyForm == nullptr ? "empty" : "set", others,
-              QGuiApplication::primaryScreen()->devicePixelRatio());
+  std::printf(
+      "title: %s\ntext: %s\nicon: %s\nbuttons: %s\nform reference: %s\n"
+      "other windows shown: %d\ndevice pixel ratio: %g\n",
+      qPrintable(box->windowTitle()), qPrintable(box->text()),
+      box->icon() == QMessageBox::Critical ? "critical" : "other",
+      box->standardButtons() == QMessageBox::Ok ? "OK" : "other",
+      BrokenForm == nullptr && GreedyForm == nullptr ? "empty" : "set", others,
+      QGuiApplication::primaryScreen()->devicePixelRatio());
   std::fflush(stdout);
   box->button(QMessageBox::Ok)->click();
 }

@@ -2,8 +2,8 @@
 
 #include <dlfcn.h>
 
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -30,7 +30,8 @@ namespace {
 template <class Condition>
 bool ProcessEventsUntil(Condition condition) {
   QDeadlineTimer deadline(10000);
-  while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!condition() && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   return condition();
 }
 
@@ -60,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TitleCase{"NoDirectory", "Smoothing", "Smoothing"},
                     TitleCase{"OneLetter", "/bin/Q", "Q"},
                     TitleCase{"LowerFirstStays", "/bin/sMOOTHING", "smoothing"},
-                    TitleCase{"LeadingDot", "/home/.hidden", ""},
-                    TitleCase{"Empty", "", ""},
+                    TitleCase{"LeadingDot", "/home/.hidden", ""}, TitleCase{"Empty", "", ""},
                     // Unicode letters, the first one of more than one byte.
                     TitleCase{"Accented", "/bin/\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\xA9"},
                     TitleCase{"Greek", "/bin/\xCE\xA3\xCE\x9F\xCE\xA6", "\xCE\xA3\xCE\xBF\xCF\x86"},
@@ -91,19 +91,16 @@ TEST_P(FullStop, IsAppendedAfterCodesAboveFullStop) {
   EXPECT_EQ(MessageWithFullStop(GetParam().message), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FullStop,
-                         testing::Values(FullStopCase{"Letter", "abc", "abc."},
-                                         FullStopCase{"FullStop", "abc.", "abc."},
-                                         FullStopCase{"Bang", "abc!", "abc!"},
-                                         FullStopCase{"Paren", "abc)", "abc)"},
-                                         FullStopCase{"Question", "abc?", "abc?."},
-                                         FullStopCase{"Digit", "line 3", "line 3."},
-                                         FullStopCase{"Minus", "a-", "a-"},
-                                         FullStopCase{"Slash", "a/", "a/."},
-                                         FullStopCase{"Space", "a ", "a "},
-                                         FullStopCase{"NonAscii", "caf\xC3\xA9", "caf\xC3\xA9."},
-                                         FullStopCase{"Empty", "", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, FullStop,
+    testing::Values(FullStopCase{"Letter", "abc", "abc."}, FullStopCase{"FullStop", "abc.", "abc."},
+                    FullStopCase{"Bang", "abc!", "abc!"}, FullStopCase{"Paren", "abc)", "abc)"},
+                    FullStopCase{"Question", "abc?", "abc?."},
+                    FullStopCase{"Digit", "line 3", "line 3."}, FullStopCase{"Minus", "a-", "a-"},
+                    FullStopCase{"Slash", "a/", "a/."}, FullStopCase{"Space", "a ", "a "},
+                    FullStopCase{"NonAscii", "caf\xC3\xA9", "caf\xC3\xA9."},
+                    FullStopCase{"Empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct StartupCase {
   const char* name;
@@ -128,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartupCase{"Iconic", {"smoothing", "-iconic"}, StartupRequest::kMinimized},
         StartupCase{"AmongOthers", {"smoothing", "x", "-iconic", "-y"}, StartupRequest::kMinimized},
         StartupCase{"LastWins", {"smoothing", "-iconic", "-maximized"}, StartupRequest::kMaximized},
-        StartupCase{"LastWinsOtherWay", {"smoothing", "-maximized", "-iconic"},
-                    StartupRequest::kMinimized},
+        StartupCase{
+            "LastWinsOtherWay", {"smoothing", "-maximized", "-iconic"}, StartupRequest::kMinimized},
         StartupCase{"ProgramNameIsNoRequest", {"-iconic"}, StartupRequest::kNormal},
         StartupCase{"BritishSpelling", {"smoothing", "-maximised"}, StartupRequest::kNormal},
         StartupCase{"DoubleDash", {"smoothing", "--iconic"}, StartupRequest::kNormal},
@@ -191,8 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         HandlerCase{"LayerException", [] { throw EReadError("Bad value"); }, "Bad value."},
         HandlerCase{"StandardException", [] { throw std::runtime_error("Really?"); }, "Really?."},
         HandlerCase{"EndsInFullStop", [] { throw std::logic_error("Done."); }, "Done."},
-        HandlerCase{"MarkupShownAsText", [] { throw std::runtime_error("<b>x</b>"); },
-                    "<b>x</b>."},
+        HandlerCase{"MarkupShownAsText", [] { throw std::runtime_error("<b>x</b>"); }, "<b>x</b>."},
         HandlerCase{"EmptyMessage", [] { throw std::runtime_error(""); }, ""},
         HandlerCase{"NotAnException", [] { throw 42; }, "Exception of class int."}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -413,13 +409,16 @@ TEST_P(ApplicationError, ConstructionFailureShowsTheBoxAndExitsWithOne) {
     const auto start = line + file.size();
     out.replace(start, out.find_first_not_of("0123456789", start) - start, "N");
   }
-  EXPECT_EQ(out, "title: Application Error\n"
-                 "text: " + failure.text + "\n"
-                 "icon: critical\n"
-                 "buttons: OK\n"
-                 "form reference: empty\n"
-                 "other windows shown: 0\n"
-                 "device pixel ratio: 1\n");
+  EXPECT_EQ(out,
+            "title: Application Error\n"
+            "text: " +
+                failure.text +
+                "\n"
+                "icon: critical\n"
+                "buttons: OK\n"
+                "form reference: empty\n"
+                "other windows shown: 0\n"
+                "device pixel ratio: 1\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -427,14 +426,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The layer's own exception also records its place in the source.
         ConstructionFailure{
-            "ReadError", {}, "application_error_child", [] { return APPLICATION_ERROR_CHILD; },
+            "ReadError",
+            {},
+            "application_error_child",
+            [] { return APPLICATION_ERROR_CHILD; },
             "Parser::Fail",
             "Exception EReadError in module application_error_child at ADDRESS "
             "(src/platform/form_description.cpp:N, Parser::Fail).\n\n"
             "TBrokenForm line 3: end of line inside a string, expected a closing quote."},
         // Raised inside the standard library, which has a module of its own.
         ConstructionFailure{
-            "OutOfMemory", {"out-of-memory"}, "libstdc++.so.6",
+            "OutOfMemory",
+            {"out-of-memory"},
+            "libstdc++.so.6",
             [] { return ModuleFileOf(reinterpret_cast<const void*>(&std::__throw_bad_alloc)); },
             "std::__throw_bad_alloc",
             "Exception std::bad_alloc in module libstdc++.so.6 at ADDRESS.\n\nstd::bad_alloc."}),
