@@ -158,6 +158,10 @@ class TCustomForm::Events : public QObject {
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
       connect(application, &QApplication::focusChanged, this,
               [this](QWidget*, QWidget* now) { FocusChanged(now); });
+    // A scroll bar's action is always the user's: a click, a drag, the wheel or a key.
+    auto* area = static_cast<QScrollArea*>(window);
+    for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+      connect(bar, &QScrollBar::actionTriggered, this, [this] { openingView_ = false; });
   }
 
   // Scrolls the control into view unless it is the one that held the focus last: the focus
@@ -166,17 +170,32 @@ class TCustomForm::Events : public QObject {
     QWidget* widget = NativeOf(control).Widget();
     if (widget == nullptr || widget == lastFocused_) return;
     lastFocused_ = widget;
+    openingView_ = false;
     form_.ScrollInView(control);
   }
+
+  // The opening view follows the window's size until the user scrolls or the focus moves: a
+  // window manager that tells its frame late resizes the window after the first show.
+  void KeepOpeningView() { openingView_ = true; }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Show) form_.FirstShown();
+    if (event->type() == QEvent::WindowStateChange) form_.WindowStateChanged();
     if (event->type() == QEvent::Close) form_.Closed();
+    // After the window's own handling of the resize, which sets the scroll range.
+    if (event->type() == QEvent::Resize && openingView_)
+      QMetaObject::invokeMethod(this, &Events::ScrollFocusIntoView, Qt::QueuedConnection);
     return false;
   }
 
  private:
+  void ScrollFocusIntoView() {
+    if (!openingView_) return;
+    if (TWinControl* control = WindowedControlShowing(form_, lastFocused_))
+      form_.ScrollInView(*control);
+  }
+
   void FocusChanged(QWidget* now) {
     if (now == nullptr || now->window() != window_) return;
     if (TWinControl* control = WindowedControlShowing(form_, now)) FocusPassedTo(*control);
@@ -185,6 +204,7 @@ class TCustomForm::Events : public QObject {
   TCustomForm& form_;
   QWidget* window_;
   QPointer<QWidget> lastFocused_;
+  bool openingView_ = false;
 };
 
 TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
@@ -256,10 +276,28 @@ void TCustomForm::SetFont(const TFont& value) {
 }
 
 void TCustomForm::ApplyBounds() {
-  // The client geometry, placed so that the frame around it lies where the outer bounds say.
-  Native().Widget()->setGeometry(Left() + frame_.left, Top() + frame_.top,
-                                 std::max(Width() - frame_.left - frame_.right, 1),
-                                 std::max(Height() - frame_.top - frame_.bottom, 1));
+  // The client geometry, placed so that the frame around it lies where the outer bounds say. A
+  // frame that would leave no client area is not one a window manager can mean.
+  const bool fits = frame_.left + frame_.right < Width() && frame_.top + frame_.bottom < Height();
+  const FrameExtents frame = fits ? frame_ : FrameExtents{};
+  Native().Widget()->setGeometry(Left() + frame.left, Top() + frame.top,
+                                 std::max(Width() - frame.left - frame.right, 1),
+                                 std::max(Height() - frame.top - frame.bottom, 1));
+}
+
+void TCustomForm::FrameChanged(FrameExtents frame) {
+  if (frame == frame_) return;
+  frame_ = frame;
+  // Placing a minimised or maximised window would undo that; the normal window gets its bounds
+  // once it is back.
+  boundsPending_ = WindowState() != wsNormal;
+  if (!boundsPending_) ApplyBounds();
+}
+
+void TCustomForm::WindowStateChanged() {
+  if (!boundsPending_ || WindowState() != wsNormal) return;
+  boundsPending_ = false;
+  ApplyBounds();
 }
 
 void TCustomForm::CreateHandle() {
@@ -267,6 +305,8 @@ void TCustomForm::CreateHandle() {
   frame_ = RequestFrameExtents();
   ApplyBounds();
   window->winId();
+  // The answer may come late, after mapping, or only as the frame the window is put into.
+  WatchFrameExtents(window, [this](FrameExtents frame) { FrameChanged(frame); });
   // The application's taskbar button is the main form's; the title bar keeps the caption.
   if (Application != nullptr && Application->MainForm() == this)
     SetIconName(window->winId(), Application->Title());
@@ -318,6 +358,7 @@ void TCustomForm::FirstShown() {
     if (!control->CanFocus()) continue;
     control->SetFocus();
     events_->FocusPassedTo(*control);
+    events_->KeepOpeningView();
     break;
   }
   // Without a window manager nobody else gives the window the keyboard.

@@ -84,6 +84,9 @@ class TCustomForm : public TScrollingWinControl {
   void Loaded();
   void FirstShown();
   void Closed();
+  // The window manager's frame, whenever it tells, and the bounds put right for it.
+  void FrameChanged(FrameExtents frame);
+  void WindowStateChanged();
 
   std::string caption_;
   TColor color_ = clBtnFace;
@@ -93,6 +96,7 @@ class TCustomForm : public TScrollingWinControl {
   bool oldCreateOrder_ = false;
   TWindowState windowState_ = wsNormal;
   FrameExtents frame_;
+  bool boundsPending_ = false;
   bool shownBefore_ = false;
   Events* events_ = nullptr;  // owned by the window's widget
 };

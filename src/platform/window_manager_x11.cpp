@@ -1,14 +1,18 @@
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QObject>
 #include <QString>
+#include <QWidget>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -75,6 +79,96 @@ bool Supports(xcb_connection_t* connection, xcb_atom_t list, xcb_atom_t feature)
   return false;
 }
 
+// The window manager's numbers are taken as far as X coordinates go, so that nothing made of them
+// can overflow; whether a frame that large makes sense is the form's to judge.
+int Side(uint32_t value) { return static_cast<int>(std::min<uint32_t>(value, 32767)); }
+
+std::optional<FrameExtents> FrameProperty(xcb_connection_t* connection, xcb_window_t window,
+                                          xcb_atom_t extents) {
+  auto reply = Property(connection, window, extents, XCB_ATOM_CARDINAL, 4);
+  if (!reply || xcb_get_property_value_length(reply.get()) != 16) return std::nullopt;
+  uint32_t values[4];
+  std::memcpy(values, xcb_get_property_value(reply.get()), sizeof values);
+  return FrameExtents{Side(values[0]), Side(values[1]), Side(values[2]), Side(values[3])};
+}
+
+// The frame a window manager without EWMH reparented `window` into, measured: from the client's
+// place on the root window to the edges of the outermost window around it, borders included.
+std::optional<FrameExtents> ReparentingFrame(xcb_connection_t* connection, xcb_window_t window) {
+  const xcb_window_t root = Root(connection);
+  xcb_window_t frame = window;
+  for (;;) {
+    Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr), &std::free);
+    if (!tree) return std::nullopt;
+    if (tree->parent == root || tree->parent == XCB_WINDOW_NONE) break;
+    frame = tree->parent;
+  }
+  if (frame == window) return std::nullopt;
+  Reply<xcb_get_geometry_reply_t> outer(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr), &std::free);
+  Reply<xcb_get_geometry_reply_t> client(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr),
+      &std::free);
+  Reply<xcb_translate_coordinates_reply_t> origin(
+      xcb_translate_coordinates_reply(
+          connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr),
+      &std::free);
+  if (!outer || !client || !origin) return std::nullopt;
+  const int left = origin->dst_x - outer->x;
+  const int top = origin->dst_y - outer->y;
+  const int right =
+      outer->x + outer->width + 2 * outer->border_width - origin->dst_x - client->width;
+  const int bottom =
+      outer->y + outer->height + 2 * outer->border_width - origin->dst_y - client->height;
+  if (left < 0 || top < 0 || right < 0 || bottom < 0) return std::nullopt;
+  return FrameExtents{left, right, top, bottom};
+}
+
+// Qt reads the connection's events; a native event filter sees each before Qt handles it.
+class FrameWatch : public QObject, public QAbstractNativeEventFilter {
+ public:
+  FrameWatch(QWidget* window, xcb_connection_t* connection,
+             std::function<void(FrameExtents)> changed)
+      : QObject(window), connection_(connection), changed_(std::move(changed)) {
+    window_ = static_cast<xcb_window_t>(window->winId());
+    const auto [check, extents] =
+        Atoms<2>(connection, {"_NET_SUPPORTING_WM_CHECK", "_NET_FRAME_EXTENTS"});
+    extents_ = extents;
+    ewmh_ = WindowManagerCheckWindow(connection, check) != XCB_WINDOW_NONE;
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~FrameWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7F) {
+      case XCB_PROPERTY_NOTIFY: {
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify->window == window_ && notify->atom == extents_)
+          changed_(FrameProperty(connection_, window_, extents_).value_or(FrameExtents{}));
+        break;
+      }
+      case XCB_REPARENT_NOTIFY: {
+        const auto* notify = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+        if (!ewmh_ && notify->window == window_)
+          changed_(ReparentingFrame(connection_, window_).value_or(FrameExtents{}));
+        break;
+      }
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  xcb_connection_t* connection_;
+  std::function<void(FrameExtents)> changed_;
+  xcb_window_t window_ = XCB_WINDOW_NONE;
+  xcb_atom_t extents_ = XCB_ATOM_NONE;
+  bool ewmh_ = false;
+};
+
 }  // namespace
 
 bool WindowManagerRunning() {
@@ -118,20 +212,20 @@ FrameExtents RequestFrameExtents() {
   xcb_flush(connection);
 
   // Qt's own thread reads the connection's events, so poll the property instead of waiting for its
-  // PropertyNotify; a window manager that supports the request answers within a few round trips.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  // PropertyNotify. A window manager that supports the request answers within a few round trips;
+  // one that claims it and never answers costs no more than the bound.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
   while (std::chrono::steady_clock::now() < deadline) {
-    auto reply = Property(connection, window, extents, XCB_ATOM_CARDINAL, 4);
-    if (reply && xcb_get_property_value_length(reply.get()) == 16) {
-      uint32_t values[4];
-      std::memcpy(values, xcb_get_property_value(reply.get()), sizeof values);
-      return {static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
-              static_cast<int>(values[3])};
-    }
+    if (const auto frame = FrameProperty(connection, window, extents)) return *frame;
     // The answer usually comes within a millisecond; a whole one per miss would double the wait.
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   return {};
+}
+
+void WatchFrameExtents(QWidget* window, std::function<void(FrameExtents)> changed) {
+  if (xcb_connection_t* connection = Connection())
+    new FrameWatch(window, connection, std::move(changed));
 }
 
 void SetIconName(std::uintptr_t window, std::string_view name) {

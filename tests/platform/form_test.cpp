@@ -276,6 +276,20 @@ TEST(ScrollingTest, OpensWithTheFocusedControlJustInView) {
             QPoint(viewport->width(), viewport->height()));
 }
 
+// A window manager may give the window its final size only after the first show: until the user
+// scrolls, the opening view keeps the focused control just in view.
+TEST(ScrollingTest, OpeningViewFollowsTheWindowsSizeUntilTheUserScrolls) {
+  auto form = MakeForm(kTwoImagesAndAButton);
+  ShowAndActivate(*form);
+  QScrollArea* area = ScrollAreaOf(*form);
+  const QWidget* viewport = area->viewport();
+  QWidget* window = WidgetOf(*form);
+  window->resize(window->width() - 20, window->height() - 30);
+  DrainEvents();
+  EXPECT_EQ(area->verticalScrollBar()->value(), 430 - viewport->height());
+  EXPECT_EQ(area->horizontalScrollBar()->value(), 350 - viewport->width());
+}
+
 // Scrolling a control into view, each direction on its own, in a viewport of 200 x 150 over
 // content 2000 x 2000.
 struct ScrollInViewCase {
@@ -364,7 +378,7 @@ TEST_P(AfterScrollingUpTest, NothingButAFocusChangeScrollsTheButtonBack) {
   ASSERT_TRUE(buttonShows());
   const int scrolledRight = area->horizontalScrollBar()->value();
 
-  area->verticalScrollBar()->setValue(0);
+  area->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
   DrainEvents();
   ASSERT_FALSE(buttonShows());
 
@@ -391,6 +405,11 @@ INSTANTIATE_TEST_SUITE_P(
                              EXPECT_EQ(f.clicks, 1);
                            }},
         AfterScrollingCase{"FocusSetAgain", [](TTestForm& f) { f.Button1->SetFocus(); }},
+        AfterScrollingCase{"WindowResized",
+                           [](TTestForm& f) {
+                             QWidget* window = WidgetOf(f);
+                             window->resize(window->width() - 20, window->height() - 20);
+                           }},
         AfterScrollingCase{"WindowActivatedAgain",
                            [](TTestForm& f) {
                              QWidget other;
