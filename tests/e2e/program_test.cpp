@@ -70,8 +70,9 @@ std::string ShownDifferently(const Raster& screen, const View& view, int left,
 
 class ProgramOnScreen : public SessionTest {
  protected:
-  void Start(const std::vector<std::string>& arguments = {}, ScreenSize size = {}) {
-    session_.emplace(size);
+  void Start(const std::vector<std::string>& arguments = {}, ScreenSize size = {},
+             WindowManager manager = WindowManager::kOpenbox) {
+    session_.emplace(size, manager);
     std::vector<std::string> argv{PROGRAM_FILE};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     program_.emplace(session_->Launch(argv));
@@ -115,9 +116,8 @@ class ProgramOnScreen : public SessionTest {
   // is taken afresh from each, since the first paints may come before the layout settles.
   Opening WaitForOpening(const XWindow& window) {
     Opening opening;
-    const Rect client = window.Client();
     WaitUntilShown([&](const Raster& screen) {
-      opening.view = ViewOn(screen, client);
+      opening.view = ViewOn(screen, window.Client());
       opening.differences = ShownDifferently(screen, opening.view, kImage1Left, source_) +
                             ShownDifferently(screen, opening.view, kImage2Left, result_);
       return opening.differences;
@@ -143,18 +143,6 @@ class ProgramOnScreen : public SessionTest {
   std::optional<ChildProcess> program_;
 };
 
-TEST_F(ProgramOnScreen, OpensAtTheStoredPlaceAndSizeTitledForm1) {
-  Start();
-  const XWindow window = FindMainWindow();
-  const Rect outer = window.Outer();
-  EXPECT_EQ(outer.x, 192);
-  EXPECT_EQ(outer.y, 114);
-  EXPECT_EQ(outer.width, 696);
-  EXPECT_EQ(outer.height, 480);
-  EXPECT_EQ(window.Title(), "Form1");
-  EXPECT_EQ(window.WmState(), "Normal");
-}
-
 // The taskbar button and the iconified window carry the application's title, taken from the
 // program's file name; the title bar keeps the caption.
 TEST_F(ProgramOnScreen, IconNameIsTheApplicationTitle) {
@@ -179,14 +167,6 @@ TEST_F(ProgramOnScreen, ShowsBothPicturesScrolledDownToTheButton) {
   EXPECT_LT(opening.view.viewport_width, opening.view.client.width);
 }
 
-TEST_F(ProgramOnScreen, SpaceShowsTheSmoothedSource) {
-  Start();
-  const XWindow window = FindMainWindow();
-  const Opening opening = WaitForOpening(window);
-  ASSERT_EQ(opening.differences, "");
-  EXPECT_EQ(SmoothWithSpace(window, opening.view), "");
-}
-
 class ProgramClosing : public ProgramOnScreen, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ProgramClosing, AltF4EndsItWithCodeZero) {
@@ -207,7 +187,65 @@ INSTANTIATE_TEST_SUITE_P(BeforeAndAfterASmoothingRun, ProgramClosing, ::testing:
                            return info.param ? "AfterSmoothing" : "Untouched";
                          });
 
-TEST_F(ProgramOnScreen, MaximizedOnALargeScreenShowsEverythingWithoutScrollBars) {
+// One row per desktop: window managers with EWMH, one that tells the frame late (fluxbox), one
+// without EWMH (twm), and none.
+constexpr WindowManager kDesktops[] = {WindowManager::kOpenbox, WindowManager::kFluxbox,
+                                       WindowManager::kIcewm, WindowManager::kTwm,
+                                       WindowManager::kNone};
+// Where a window manager keeps a window iconified.
+constexpr WindowManager kIconifying[] = {WindowManager::kOpenbox, WindowManager::kFluxbox,
+                                         WindowManager::kIcewm, WindowManager::kTwm};
+// Where one keeps it maximised (EWMH's window states).
+constexpr WindowManager kMaximizing[] = {WindowManager::kOpenbox, WindowManager::kFluxbox,
+                                         WindowManager::kIcewm};
+
+std::string DesktopName(const ::testing::TestParamInfo<WindowManager>& info) {
+  return NameOf(info.param);
+}
+
+class ProgramOnDesktop : public ProgramOnScreen,
+                         public ::testing::WithParamInterface<WindowManager> {
+ protected:
+  void Start(const std::vector<std::string>& arguments = {}, ScreenSize size = {}) {
+    ProgramOnScreen::Start(arguments, size, GetParam());
+  }
+};
+class IconicProgram : public ProgramOnDesktop {};
+class MaximizedProgram : public ProgramOnDesktop {};
+
+// The outer frame lands where the stored bounds say, however late the window manager tells the
+// frame it puts around the window, or if it only reparents it into one.
+TEST_P(ProgramOnDesktop, OpensAtTheStoredPlaceAndSizeTitledForm1) {
+  Start();
+  const XWindow window = FindMainWindow();
+  constexpr Rect kStored{192, 114, 696, 480};
+  Rect outer;
+  PollUntil([&] {
+    outer = window.Outer();
+    return outer == kStored;
+  });
+  EXPECT_EQ(outer.x, kStored.x);
+  EXPECT_EQ(outer.y, kStored.y);
+  EXPECT_EQ(outer.width, kStored.width);
+  EXPECT_EQ(outer.height, kStored.height);
+  EXPECT_EQ(window.Title(), "Form1");
+  EXPECT_EQ(window.WmState(), GetParam() == WindowManager::kNone ? "" : "Normal");
+}
+
+TEST_P(ProgramOnDesktop, SpaceShowsTheSmoothedSourceAndClosingEndsItWithCodeZero) {
+  Start();
+  const XWindow window = FindMainWindow();
+  const Opening opening = WaitForOpening(window);
+  ASSERT_EQ(opening.differences, "");
+  EXPECT_EQ(SmoothWithSpace(window, opening.view), "");
+  window.Close();
+  const std::optional<ExitStatus> status = program_->WaitForExit(std::chrono::seconds(20));
+  ASSERT_TRUE(status.has_value()) << window.Describe();
+  EXPECT_EQ(status->signal, 0);
+  EXPECT_EQ(status->code, 0);
+}
+
+TEST_P(MaximizedProgram, OnALargeScreenShowsEverythingWithoutScrollBars) {
   Start({"-maximized"}, ScreenSize{2048, 1536});
   const XWindow window = FindMainWindow();
   ASSERT_TRUE(PollUntil([&] {
@@ -247,7 +285,7 @@ TEST_F(ProgramOnScreen, MaximizedOnALargeScreenShowsEverythingWithoutScrollBars)
             "");
 }
 
-TEST_F(ProgramOnScreen, IconicStartsMinimised) {
+TEST_P(IconicProgram, StartsMinimised) {
   Start({"-iconic"});
   std::string iconic_id;
   ASSERT_TRUE(PollUntil([&] {
@@ -257,10 +295,63 @@ TEST_F(ProgramOnScreen, IconicStartsMinimised) {
     }
     return !iconic_id.empty();
   }));
-  const std::string net_state = session_->Tool({"xprop", "-id", iconic_id, "_NET_WM_STATE"});
-  EXPECT_NE(net_state.find("_NET_WM_STATE_HIDDEN"), std::string::npos) << net_state;
+  if (GetParam() != WindowManager::kTwm) {
+    const std::string net_state = session_->Tool({"xprop", "-id", iconic_id, "_NET_WM_STATE"});
+    EXPECT_NE(net_state.find("_NET_WM_STATE_HIDDEN"), std::string::npos) << net_state;
+  }
   EXPECT_TRUE(XWindow::Ids(*session_, program_->Pid(), "Form1", true).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramOnDesktop, ::testing::ValuesIn(kDesktops), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, IconicProgram, ::testing::ValuesIn(kIconifying), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, MaximizedProgram, ::testing::ValuesIn(kMaximizing), DesktopName);
+
+// With no window manager, anyone may set the frame on the window; a frame that leaves the
+// window no client area, however large its numbers, counts as no frame at all.
+struct ToldFrame {
+  const char* name;
+  const char* extents;  // left,right,top,bottom
+};
+
+constexpr ToldFrame kFramesLeavingNoClientArea[] = {
+    {"Largest", "4294967295,4294967295,4294967295,4294967295"},
+    {"LargestSigned", "2147483647,2147483647,2147483647,2147483647"},
+    {"Thousand", "1000,1000,1000,1000"},
+    {"AsWideAsTheWindow", "348,348,0,0"},
+    {"AsTallAsTheWindow", "0,0,240,240"},
+};
+
+void PrintTo(const ToldFrame& frame, std::ostream* out) { *out << frame.extents; }
+
+class FrameTold : public ProgramOnScreen, public ::testing::WithParamInterface<ToldFrame> {
+ protected:
+  // Sets _NET_FRAME_EXTENTS on the window and waits until the client area lies at `client`;
+  // returns where it lies then.
+  Rect TellFrame(const XWindow& window, const std::string& extents, const Rect& client) {
+    session_->Tool({"xprop", "-id", window.Id(), "-f", "_NET_FRAME_EXTENTS", "32c", "-set",
+                    "_NET_FRAME_EXTENTS", extents});
+    Rect now;
+    PollUntil([&] {
+      now = window.Client();
+      return now == client;
+    });
+    return now;
+  }
+};
+
+TEST_P(FrameTold, LeavingNoClientAreaCountsAsNone) {
+  Start({}, {}, WindowManager::kNone);
+  const XWindow window = FindMainWindow();
+  constexpr Rect kFramed{192 + 10, 114 + 30, 696 - 20, 480 - 40};
+  constexpr Rect kUnframed{192, 114, 696, 480};
+  EXPECT_EQ(TellFrame(window, "10,10,30,10", kFramed), kFramed);
+  EXPECT_EQ(TellFrame(window, GetParam().extents, kUnframed), kUnframed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Extents, FrameTold, ::testing::ValuesIn(kFramesLeavingNoClientArea),
+                         [](const ::testing::TestParamInfo<ToldFrame>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace e2e

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <span>
 #include <string>
 
@@ -17,6 +18,10 @@ struct Rect {
   int y = 0;
   int width = 0;
   int height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Rect& rect) {
+    return out << rect.width << "x" << rect.height << " at (" << rect.x << ", " << rect.y << ")";
+  }
 };
 
 // A binary PPM (P6, maxval 255) as a raster; throws std::runtime_error for anything else.

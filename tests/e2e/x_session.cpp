@@ -1,5 +1,6 @@
 #include "x_session.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -47,19 +48,46 @@ std::string FileText(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// A window manager holds the root window's substructure redirection from the moment it manages the
+// screen; before that, a new window would be mapped as if none ran.
+bool RootRedirected(const std::string& display) {
+  Display* connection = XOpenDisplay(display.c_str());
+  if (connection == nullptr) return false;
+  XWindowAttributes root;
+  const bool redirected = XGetWindowAttributes(connection, DefaultRootWindow(connection), &root) &&
+                          (root.all_event_masks & SubstructureRedirectMask) != 0;
+  XCloseDisplay(connection);
+  return redirected;
+}
+
 }  // namespace
+
+const char* NameOf(WindowManager manager) {
+  switch (manager) {
+    case WindowManager::kOpenbox: return "openbox";
+    case WindowManager::kFluxbox: return "fluxbox";
+    case WindowManager::kIcewm: return "icewm";
+    case WindowManager::kTwm: return "twm";
+    case WindowManager::kNone: return "none";
+  }
+  return "";
+}
 
 void PollPause() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
 
-XSession::XSession(ScreenSize size) : size_(size), folder_(MakeFolder()) {
+XSession::XSession(ScreenSize size, WindowManager manager)
+    : size_(size), manager_(manager), folder_(MakeFolder()) {
   try {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     const std::string screen =
         std::to_string(size.width) + "x" + std::to_string(size.height) + "x24";
     try {
+      // Without -noreset the server starts over whenever its last client leaves, and refuses
+      // connections meanwhile: a window manager connecting just as a probe of ours disconnects
+      // would find no display.
       server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", screen,
-                                               "-nolisten", "tcp", "-dpi", "96"},
+                                               "-nolisten", "tcp", "-dpi", "96", "-noreset"},
                       SpawnOptions{EnvironmentWith({}), Log("Xvfb"), pipe_fds[1]});
       close(pipe_fds[1]);
       display_ = ":";
@@ -77,21 +105,18 @@ XSession::XSession(ScreenSize size) : size_(size), folder_(MakeFolder()) {
         {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "XDG_CACHE_HOME=" SESSION_CACHE_DIR},
         {"XAUTHORITY", "SESSION_MANAGER", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR",
          "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI"});
-    // openbox runs its start-up command once it manages the screen and has read its theme.
-    const std::filesystem::path started = folder_ / "openbox-started";
-    window_manager_.emplace(
-        std::vector<std::string>{"openbox", "--sm-disable", "--debug", "--config-file",
-                                 "/etc/xdg/openbox/rc.xml", "--startup",
-                                 "touch '" + started.string() + "'"},
-        SpawnOptions{environment_, Log("openbox"), -1});
-    WaitForWindowManager("take over " + display_, [&] { return std::filesystem::exists(started); });
-    // The first synthetic key press of a session tells openbox the keyboard map changed, and it
-    // lets go of its key bindings for a moment to take them again: a test's first Alt+F4 would
-    // reach the program instead. A lone Shift spends that on nothing.
-    Tool({"xdotool", "key", "shift"});
-    WaitForWindowManager("take its key bindings again", [&] {
-      return FileText(Log("openbox")).find("Reloading keyboard bindings") != std::string::npos;
-    });
+    switch (manager_) {
+      case WindowManager::kOpenbox: StartOpenbox(); break;
+      // fluxbox's style would set a wallpaper, and a failure to would pop up a message over the
+      // program's window.
+      case WindowManager::kFluxbox:
+        StartWindowManager({"fluxbox", "-no-slit"}, true,
+                           {{".fluxbox/overlay", "background: unset\n"}});
+        break;
+      case WindowManager::kIcewm: StartWindowManager({"icewm"}, true, {}); break;
+      case WindowManager::kTwm: StartWindowManager({"twm"}, false, {}); break;
+      case WindowManager::kNone: break;
+    }
   } catch (const std::exception& error) {
     const std::string logs = Logs();
     if (window_manager_) window_manager_->Stop();
@@ -101,14 +126,53 @@ XSession::XSession(ScreenSize size) : size_(size), folder_(MakeFolder()) {
   }
 }
 
+void XSession::StartOpenbox() {
+  // openbox runs its start-up command once it manages the screen and has read its theme.
+  const std::filesystem::path started = folder_ / "openbox-started";
+  window_manager_.emplace(std::vector<std::string>{"openbox", "--sm-disable", "--debug",
+                                                   "--config-file", "/etc/xdg/openbox/rc.xml",
+                                                   "--startup", "touch '" + started.string() + "'"},
+                          SpawnOptions{environment_, Log("openbox"), -1});
+  WaitForWindowManager("take over " + display_, [&] { return std::filesystem::exists(started); });
+  // The first synthetic key press of a session tells openbox the keyboard map changed, and it
+  // lets go of its key bindings for a moment to take them again: a test's first Alt+F4 would
+  // reach the program instead. A lone Shift spends that on nothing.
+  Tool({"xdotool", "key", "shift"});
+  WaitForWindowManager("take its key bindings again", [&] {
+    return FileText(Log("openbox")).find("Reloading keyboard bindings") != std::string::npos;
+  });
+}
+
+void XSession::StartWindowManager(const std::vector<std::string>& argv, bool ewmh,
+                                  const std::vector<SettingsFile>& settings) {
+  const std::filesystem::path home = folder_ / "home";
+  std::filesystem::create_directory(home);
+  for (const SettingsFile& file : settings) {
+    std::filesystem::create_directories((home / file.path).parent_path());
+    std::ofstream(home / file.path) << file.text;
+  }
+  std::vector<std::string> environment = environment_;
+  environment.push_back("HOME=" + home.string());
+  window_manager_.emplace(argv, SpawnOptions{environment, Log(argv.front()), -1});
+  WaitForWindowManager("take over " + display_, [&] { return RootRedirected(display_); });
+  // An EWMH window manager names its check window on the root once it can answer requests.
+  if (ewmh)
+    WaitForWindowManager("announce itself on the root window", [&] {
+      const ToolOutput check =
+          RunTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, environment_);
+      return check.out.find("window id #") != std::string::npos;
+    });
+}
+
 template <typename Condition>
 void XSession::WaitForWindowManager(const std::string& what, Condition done) {
   const bool did = PollUntil([&] {
     if (window_manager_->WaitForExit(std::chrono::milliseconds(0)))
-      throw std::runtime_error("openbox ended at start-up");
+      throw std::runtime_error(std::string(NameOf(manager_)) + " ended at start-up");
     return done();
   });
-  if (!did) throw std::runtime_error("openbox did not " + what + " in time");
+  if (!did)
+    throw std::runtime_error(std::string(NameOf(manager_)) + " did not " + what + " in time");
 }
 
 XSession::~XSession() {
@@ -123,7 +187,7 @@ std::string XSession::Logs() const {
   // openbox's debugging output grows with every event; its end is what tells.
   constexpr std::size_t kKept = 8192;
   std::string logs;
-  for (const char* name : {"Xvfb", "openbox"}) {
+  for (const char* name : {"Xvfb", NameOf(manager_)}) {
     const std::string text = FileText(Log(name));
     logs += std::string("--- ") + name + " (" + display_ + ")\n" +
             (text.size() > kKept ? "...\n" + text.substr(text.size() - kKept) : text);

@@ -1,6 +1,6 @@
-// A private X session for one test: an Xvfb server on a free display with openbox managing it,
-// both started by the constructor, which returns only once the window manager has finished
-// starting, and stopped by their process ids in the destructor. Children and tools started
+// A private X session for one test: an Xvfb server on a free display with a window manager (openbox
+// unless told otherwise) managing it, both started by the constructor, which returns only once the
+// window manager has finished starting, and stopped by their process ids in the destructor. Children and tools started
 // through it see only this display. What the server and the window manager print is kept in a
 // folder of the session's own, for a failing test to show.
 #pragma once
@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,18 @@ struct ScreenSize {
   int height = 1024;
 };
 
+// The window managers a session can run: openbox, those with EWMH that answer the frame-extents
+// request late or never (fluxbox) or otherwise (icewm), one without EWMH (twm), and none.
+enum class WindowManager { kOpenbox, kFluxbox, kIcewm, kTwm, kNone };
+
+const char* NameOf(WindowManager manager);
+inline std::ostream& operator<<(std::ostream& out, WindowManager manager) {
+  return out << NameOf(manager);
+}
+
 class XSession {
  public:
-  explicit XSession(ScreenSize size = {});
+  explicit XSession(ScreenSize size = {}, WindowManager manager = WindowManager::kOpenbox);
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
   ~XSession();
@@ -32,7 +42,8 @@ class XSession {
   // The environment children run in: ours, on this display, on Qt's X11 platform.
   const std::vector<std::string>& Environment() const { return environment_; }
 
-  // What Xvfb and openbox have printed so far, each under its name.
+  WindowManager Manager() const { return manager_; }
+  // What Xvfb and the window manager have printed so far, each under its name.
   std::string Logs() const;
 
   ChildProcess Launch(const std::vector<std::string>& argv) const;
@@ -41,13 +52,23 @@ class XSession {
                    std::chrono::milliseconds bound = std::chrono::seconds(30)) const;
 
  private:
-  // Polls `done` until it holds; throws, saying what openbox did not do, when openbox ends or
-  // the bound passes first.
+  void StartOpenbox();
+  // Starts any other window manager, in a home folder of the session's own that holds only
+  // `settings`.
+  struct SettingsFile {
+    std::string path;  // in the home folder
+    std::string text;
+  };
+  void StartWindowManager(const std::vector<std::string>& argv, bool ewmh,
+                          const std::vector<SettingsFile>& settings);
+  // Polls `done` until it holds; throws, saying what the window manager did not do, when it ends
+  // or the bound passes first.
   template <typename Condition>
   void WaitForWindowManager(const std::string& what, Condition done);
   std::filesystem::path Log(const std::string& name) const { return folder_ / (name + ".log"); }
 
   ScreenSize size_;
+  WindowManager manager_;
   std::filesystem::path folder_;
   std::string display_;
   std::vector<std::string> environment_;

@@ -1,5 +1,7 @@
 #include "x_window.h"
 
+#include <X11/Xlib.h>
+
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -42,16 +44,21 @@ std::string ExactTitlePattern(const std::string& title) {
 
 }  // namespace
 
-// Without --all, xdotool takes a window that meets any one of the conditions.
 XWindow XWindow::Find(const XSession& session, pid_t pid, const std::string& title) {
-  const std::vector<std::string> ids =
-      Lines(session.Tool({"xdotool", "search", "--all", "--sync", "--onlyvisible", "--pid",
-                          std::to_string(pid), "--name", ExactTitlePattern(title)}));
+  // A search walks the whole window tree, and fails when a window it met is gone before it asks
+  // about it, as a window manager's own windows come and go while it starts; the next one is
+  // not disturbed by that.
+  std::vector<std::string> ids;
+  PollUntil([&] {
+    ids = Ids(session, pid, title, true);
+    return ids.size() == 1;
+  });
   if (ids.size() != 1)
     throw std::runtime_error(std::to_string(ids.size()) + " windows titled " + title);
   return XWindow(session, ids.front());
 }
 
+// Without --all, xdotool takes a window that meets any one of the conditions.
 std::vector<std::string> XWindow::Ids(const XSession& session, pid_t pid, const std::string& title,
                                       bool only_visible) {
   std::vector<std::string> argv{"xdotool", "search", "--all"};
@@ -87,10 +94,38 @@ FrameExtents XWindow::Frame() const {
 }
 
 Rect XWindow::Outer() const {
-  const Rect client = Client();
-  const FrameExtents frame = Frame();
-  return Rect{client.x - frame.left, client.y - frame.top, client.width + frame.left + frame.right,
-              client.height + frame.top + frame.bottom};
+  std::string outermost = id_;
+  for (;;) {
+    const std::string tree = session_->Tool({"xwininfo", "-tree", "-id", outermost});
+    const auto id_after = [&](const std::string& label) {
+      const std::size_t at = tree.find(label);
+      if (at == std::string::npos) throw std::runtime_error("xwininfo gave no " + label);
+      return tree.substr(at + label.size(), tree.find(' ', at + label.size()) - at - label.size());
+    };
+    const std::string parent = id_after("Parent window id: ");
+    if (parent == id_after("Root window id: ")) break;
+    outermost = parent;
+  }
+  // xwininfo's upper-left corner is outside the border; its width and height are inside.
+  const std::string info = session_->Tool({"xwininfo", "-id", outermost});
+  const int border = XwininfoField(info, "Border width:");
+  return Rect{
+      XwininfoField(info, "Absolute upper-left X:"), XwininfoField(info, "Absolute upper-left Y:"),
+      XwininfoField(info, "Width:") + 2 * border, XwininfoField(info, "Height:") + 2 * border};
+}
+
+void XWindow::Close() const {
+  Display* display = XOpenDisplay(session_->Display().c_str());
+  if (display == nullptr) throw std::runtime_error("cannot open " + session_->Display());
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = std::stoul(id_, nullptr, 0);
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+  XCloseDisplay(display);
 }
 
 std::string XWindow::WmState() const {
@@ -118,7 +153,20 @@ TextProperty XWindow::Text(const std::string& property) const {
   return TextProperty{line.substr(open + 1, close - open - 1), value.substr(1, value.size() - 2)};
 }
 
-void XWindow::Activate() const { session_->Tool({"xdotool", "windowactivate", "--sync", id_}); }
+void XWindow::Activate() const {
+  switch (session_->Manager()) {
+    case WindowManager::kTwm:
+    case WindowManager::kNone: {
+      // No _NET_ACTIVE_WINDOW to ask for; twm gives the keyboard to the window under the pointer.
+      const Rect client = Client();
+      session_->Tool({"xdotool", "mousemove", "--sync", std::to_string(client.x + client.width / 2),
+                      std::to_string(client.y + client.height / 2)});
+      session_->Tool({"xdotool", "windowfocus", "--sync", id_});
+      break;
+    }
+    default: session_->Tool({"xdotool", "windowactivate", "--sync", id_}); break;
+  }
+}
 
 void XWindow::Key(const std::string& keys) const { session_->Tool({"xdotool", "key", keys}); }
 

@@ -40,7 +40,8 @@ class XWindow {
   // The client area, in root coordinates.
   Rect Client() const;
   FrameExtents Frame() const;
-  // Frame included: what the user sees as the window.
+  // Frame included, as the X server has it: the outermost window around ours, borders and all,
+  // which is what the user sees as the window.
   Rect Outer() const;
   // ICCCM WM_STATE: "Normal", "Iconic" or "Withdrawn".
   std::string WmState() const;
@@ -49,6 +50,9 @@ class XWindow {
   TextProperty Text(const std::string& property) const;
 
   void Activate() const;
+  // Asks the program to close the window as a window manager's close button does
+  // (WM_DELETE_WINDOW).
+  void Close() const;
   // Presses and releases `keys` (xdotool's names: "space", "Return", "alt+F4") on the focus.
   void Key(const std::string& keys) const;
   // Where the keyboard is and what the window manager says of this window, for failure reports.
