@@ -19,12 +19,12 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
 #include "median.h"
-#include "screen.h"
 #include "smoothing/stored_picture.h"
-#include "x_session.h"
-#include "x_window.h"
+#include "support/child_process.h"
+#include "support/screen.h"
+#include "support/x_session.h"
+#include "support/x_window.h"
 
 namespace {
 

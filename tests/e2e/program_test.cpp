@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "screen.h"
-#include "session_test.h"
 #include "smoothing/smooth.h"
 #include "smoothing/stored_picture.h"
-#include "x_session.h"
-#include "x_window.h"
+#include "support/child_process.h"
+#include "support/screen.h"
+#include "support/session_test.h"
+#include "support/x_session.h"
+#include "support/x_window.h"
 
 namespace e2e {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "failing_allocation.h"
 #include "platform/exception.h"
-#include "platform/message_box_watch.h"
+#include "support/message_box_watch.h"
 #include "window.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "message_box_watch.h"
 #include "platform/application_error.h"
 #include "platform/exception.h"
 #include "platform/form.h"
 #include "platform/program.h"
+#include "support/message_box_watch.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "counting_observer.h"
-#include "raster_compare.h"
 #include "smoothing/stored_picture.h"
-#include "test_pictures.h"
+#include "support/raster_compare.h"
+#include "support/test_pictures.h"
 
 namespace smoothing {
 namespace {

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "raster_compare.h"
-#include "test_pictures.h"
+#include "support/raster_compare.h"
+#include "support/test_pictures.h"
 
 namespace smoothing {
 namespace {

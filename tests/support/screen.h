@@ -8,7 +8,7 @@
 #include <string>
 
 #include "smoothing/raster.h"
-#include "x_session.h"
+#include "support/x_session.h"
 
 namespace e2e {
 
