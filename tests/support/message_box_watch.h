@@ -1,9 +1,8 @@
-// For tests of the application's message boxes: closes every modal message box that shows while
-// an action runs, and tells what each one showed.
+// For tests of message boxes: a watch that closes every modal message box showing while the event
+// loop runs, and reports each one first, while it is still up, so that a report can also take in
+// what lies behind it.
 #pragma once
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -11,7 +10,8 @@
 #include <string>
 #include <vector>
 
-struct SeenMessageBox {
+// What a message box showed.
+struct BoxReport {
   std::string title;
   std::string text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -19,21 +19,17 @@ struct SeenMessageBox {
   int buttonCount = 0;
 };
 
-inline std::vector<SeenMessageBox> MessageBoxesShownDuring(const std::function<void()>& action) {
-  std::vector<SeenMessageBox> seen;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible()) return;
-    seen.push_back({box->windowTitle().toStdString(), box->text().toStdString(), box->icon(),
-                    box->standardButtons(), static_cast<int>(box->buttons().size())});
-    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
-      ok->click();
-    } else {
-      box->reject();
-    }
-  });
-  watch.start(5);
-  action();
-  return seen;
-}
+// Looks every 5 ms, from its making to its end: a visible modal message box is told to `seen`,
+// then closed by its OK button, or rejected when it has none. Needs the application object.
+class MessageBoxWatch {
+ public:
+  explicit MessageBoxWatch(std::function<void(const BoxReport&)> seen);
+  MessageBoxWatch(const MessageBoxWatch&) = delete;
+  MessageBoxWatch& operator=(const MessageBoxWatch&) = delete;
+
+ private:
+  QTimer timer_;
+};
+
+// The boxes shown while `action` runs, in order.
+std::vector<BoxReport> MessageBoxesShownDuring(const std::function<void()>& action);
