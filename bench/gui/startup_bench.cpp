@@ -13,16 +13,15 @@
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "median.h"
-#include "smoothing/stored_picture.h"
 #include "support/child_process.h"
 #include "support/screen.h"
+#include "support/test_pictures.h"
 #include "support/x_session.h"
 #include "support/x_window.h"
 
@@ -75,12 +74,6 @@ struct Launched {
   double first_paint_ms = 0;
   double peak_mb = 0;
 };
-
-smoothing::Raster SourcePicture() {
-  std::ifstream in(std::string(ASSETS_DIR) + "/source.bmp", std::ios::binary);
-  const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-  return smoothing::DecodeBmp(file);
-}
 
 // Where the program's opening view shows the source picture's bottom row: searched for on the
 // screen of a first, untimed launch, since the frame and the scroll position decide it.
@@ -163,7 +156,7 @@ class StartUp {
 
 void BM_StartUpAgainstMinimalWindow(benchmark::State& state) {
   StartUp start_up;
-  const smoothing::Raster source = SourcePicture();
+  const smoothing::Raster source = smoothing::AssetPicture("source.bmp");
   const Strip program_painted =
       start_up.Calibrate(PROGRAM_FILE, "Form1", [&](const smoothing::Raster& screen, e2e::Rect client) {
         return FindSourceRow(screen, client, source);

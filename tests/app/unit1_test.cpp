@@ -17,7 +17,6 @@
 #include "platform/stored_items.h"
 #include "platform/testing.h"
 #include "smoothing/smooth.h"
-#include "smoothing/stored_picture.h"
 #include "support/raster_compare.h"
 #include "support/test_pictures.h"
 #include "support/widget_testing.h"
@@ -51,7 +50,7 @@ class Unit1Test : public ::testing::Test {
     return result;
   }
   static const smoothing::Raster& Source() {
-    static const smoothing::Raster source = smoothing::DecodeBmp(smoothing::AssetBytes("source.bmp"));
+    static const smoothing::Raster source = smoothing::AssetPicture("source.bmp");
     return source;
   }
 };

@@ -237,7 +237,7 @@ TEST(FastEqualsReferenceTest, OnEmptyResults) {
 }
 
 TEST(FastEqualsReferenceTest, OnTheBuiltInSource) {
-  const std::vector<std::uint8_t> bmp = AssetBytes("source.bmp");
+  const std::vector<std::uint8_t> bmp = ReadAsset("source.bmp");
   ASSERT_FALSE(bmp.empty());
   const Raster source = DecodeBmp(bmp);
   const Raster reference = Smoothed(kReference, source);
