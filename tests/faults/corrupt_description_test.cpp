@@ -17,16 +17,7 @@
 #include "app/Unit1.h"
 #include "platform/application.h"
 #include "support/message_box_watch.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#define FAULTS_CHECK_LEAKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define FAULTS_CHECK_LEAKS 1
-#endif
-#endif
+#include "support/sanitizer.h"
 
 namespace {
 
@@ -94,15 +85,11 @@ void StartAndWatch(void (*create)()) noexcept {
   static ShownWindows shown;
   qApp->installEventFilter(&shown);
   static const MessageBoxWatch watch([](const BoxReport& box) {
-    std::string leaks = "unchecked";
-#ifdef FAULTS_CHECK_LEAKS
-    leaks = __lsan_do_recoverable_leak_check() == 0 ? "none" : "found";
-#endif
     std::fprintf(stderr,
                  "title: %s\ntext: %s\nwindows shown: %d\nreference empty: %s\n"
                  "components left: %d\nleaks: %s\n",
                  box.title.c_str(), box.text.c_str(), shown.count,
-                 referenceIsEmpty() ? "yes" : "no", Application->ComponentCount(), leaks.c_str());
+                 referenceIsEmpty() ? "yes" : "no", Application->ComponentCount(), LeakCheck());
   });
   // An exception leaving this noexcept function ends the program as one leaving main() does.
   create();
@@ -122,11 +109,7 @@ class CorruptDescriptionTest : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(CorruptDescriptionTest, EndsInApplicationErrorWithExitCode1) {
   const CorruptCase& corrupt = kCases[GetParam()];
-#ifdef FAULTS_CHECK_LEAKS
-  const std::string leaks = "none";
-#else
-  const std::string leaks = "unchecked";
-#endif
+  const std::string leaks = kUnderAddressSanitizer ? "none" : "unchecked";
   const std::string expected = "title: Application Error\ntext: Exception EReadError in module " +
                                std::string("faults_test") + " at .*" + Escaped(corrupt.message) +
                                ".*\nwindows shown: 0\nreference empty: yes\ncomponents left: 0\n"
