@@ -327,7 +327,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ApplicationError, ConstructionFailureShowsTheBoxAndExitsWithOne) {
   QProcess child;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QT_QPA_PLATFORM", "offscreen");
   environment.insert("QT_SCALE_FACTOR", "2");
   child.setProcessEnvironment(environment);
   child.start(APPLICATION_ERROR_CHILD, {});
