@@ -94,7 +94,8 @@ void OpenCvSmooth(const Raster& source, Raster& result, cv::Mat& red, cv::Mat& f
   cv::copyMakeBorder(red, framed, kWindowBefore, kWindowAfter, kWindowBefore, kWindowAfter,
                      cv::BORDER_CONSTANT, cv::Scalar(kOutsideLevel));
   // Filtering the inner part of the framed picture reads the frame itself around it.
-  const cv::Mat inner = framed(cv::Rect(kWindowBefore, kWindowBefore, source.Width(), source.Height()));
+  const cv::Mat inner =
+      framed(cv::Rect(kWindowBefore, kWindowBefore, source.Width(), source.Height()));
   cv::boxFilter(inner, sums, CV_16U, cv::Size(kWindowSide, kWindowSide),
                 cv::Point(kWindowBefore, kWindowBefore), false);
   sums.convertTo(levels, CV_8U, 1.0 / kWindowArea, -12.0 / kWindowArea);

@@ -3,8 +3,8 @@
 #include <cxxabi.h>
 
 #include <QApplication>
-#include <QIcon>
 #include <QBuffer>
+#include <QIcon>
 #include <QImage>
 #include <QImageReader>
 #include <QMessageBox>
@@ -77,14 +77,9 @@ void TApplication::Run() {
   Initialize();
   if (mainForm_ != nullptr) {
     switch (StartupRequestFromCommandLine(ProgramCommandLine())) {
-      case StartupRequest::kMaximized:
-        mainForm_->SetWindowState(wsMaximized);
-        break;
-      case StartupRequest::kMinimized:
-        mainForm_->SetWindowState(wsMinimized);
-        break;
-      case StartupRequest::kNormal:
-        break;
+      case StartupRequest::kMaximized: mainForm_->SetWindowState(wsMaximized); break;
+      case StartupRequest::kMinimized: mainForm_->SetWindowState(wsMinimized); break;
+      case StartupRequest::kNormal: break;
     }
     mainForm_->Show();
   }

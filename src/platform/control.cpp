@@ -111,7 +111,8 @@ void TWinControl::SetTabOrder(int value) {
   if (Parent() == nullptr) return;
   auto& list = Parent()->tabList_;
   std::erase(list, this);
-  const auto position = static_cast<std::size_t>(std::clamp(value, 0, static_cast<int>(list.size())));
+  const auto position =
+      static_cast<std::size_t>(std::clamp(value, 0, static_cast<int>(list.size())));
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(position), this);
   Parent()->ApplyTabOrder();
 }

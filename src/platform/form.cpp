@@ -143,8 +143,7 @@ void TCustomForm::ReadDescription(const TPublished& published) {
   ReadDescription(published, ParseDescription(text, published.ClassName()), LoadStoredItem);
 }
 
-void TCustomForm::ReadDescription(const TPublished& published,
-                                  const DescriptionObject& description,
+void TCustomForm::ReadDescription(const TPublished& published, const DescriptionObject& description,
                                   const StoredItemLoader& loader) {
   ApplyDescription(*this, published, description, loader, published.ClassName());
   Loaded();
@@ -258,8 +257,7 @@ void TCustomForm::FirstShown() {
     break;
   }
   // Without a window manager nobody else gives the window the keyboard.
-  if (windowState_ != wsMinimized && !WindowManagerRunning())
-    Native().Widget()->activateWindow();
+  if (windowState_ != wsMinimized && !WindowManagerRunning()) Native().Widget()->activateWindow();
 }
 
 void TCustomForm::Closed() {

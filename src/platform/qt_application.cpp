@@ -19,7 +19,8 @@ struct QtCommandLine {
 class QtApplication : private QtCommandLine, public QApplication {
  public:
   explicit QtApplication(std::string programName)
-      : QtCommandLine(std::move(programName)), QApplication(QtCommandLine::argc, QtCommandLine::argv) {}
+      : QtCommandLine(std::move(programName)),
+        QApplication(QtCommandLine::argc, QtCommandLine::argv) {}
 
   // Our handlers are called through CallEventHandler, which catches; this is for whatever else
   // throws inside Qt's event handling, so that it never unwinds through the loop.

@@ -32,8 +32,8 @@ std::array<xcb_atom_t, N> Atoms(xcb_connection_t* connection,
                                 const std::array<std::string_view, N>& names) {
   std::array<xcb_intern_atom_cookie_t, N> cookies;
   for (std::size_t i = 0; i < N; ++i)
-    cookies[i] = xcb_intern_atom(connection, 0, static_cast<uint16_t>(names[i].size()),
-                                 names[i].data());
+    cookies[i] =
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(names[i].size()), names[i].data());
   std::array<xcb_atom_t, N> atoms;
   for (std::size_t i = 0; i < N; ++i) {
     Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], nullptr),
@@ -45,10 +45,10 @@ std::array<xcb_atom_t, N> Atoms(xcb_connection_t* connection,
 
 Reply<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_window_t window,
                                          xcb_atom_t property, xcb_atom_t type, uint32_t words) {
-  return {xcb_get_property_reply(
-              connection, xcb_get_property(connection, 0, window, property, type, 0, words),
-              nullptr),
-          &std::free};
+  return {
+      xcb_get_property_reply(
+          connection, xcb_get_property(connection, 0, window, property, type, 0, words), nullptr),
+      &std::free};
 }
 
 // The window manager announces itself with a window named on the root window and on itself.
@@ -84,9 +84,9 @@ bool WindowManagerRunning() {
 FrameExtents RequestFrameExtents() {
   xcb_connection_t* connection = Connection();
   if (connection == nullptr) return {};
-  const auto [check, supported, request, extents] = Atoms<4>(
-      connection, {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS",
-                   "_NET_FRAME_EXTENTS"});
+  const auto [check, supported, request, extents] =
+      Atoms<4>(connection, {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED",
+                            "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"});
   if (WindowManagerCheckWindow(connection, check) == XCB_WINDOW_NONE) return {};
   if (!Supports(connection, supported, request)) return {};
 
@@ -122,8 +122,8 @@ FrameExtents RequestFrameExtents() {
     if (reply && xcb_get_property_value_length(reply.get()) == 16) {
       uint32_t values[4];
       std::memcpy(values, xcb_get_property_value(reply.get()), sizeof values);
-      return {static_cast<int>(values[0]), static_cast<int>(values[1]),
-              static_cast<int>(values[2]), static_cast<int>(values[3])};
+      return {static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
+              static_cast<int>(values[3])};
     }
     // The answer usually comes within a millisecond; a whole one per miss would double the wait.
     std::this_thread::sleep_for(std::chrono::microseconds(100));

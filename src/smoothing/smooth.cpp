@@ -63,7 +63,8 @@ constexpr std::size_t kLanes = kVectorBytes / sizeof(Sum);
 // `size` values of which entry `lead` starts a vector.
 class AlignedSums {
  public:
-  AlignedSums(std::size_t size, Sum fill, std::size_t lead = 0) : storage_(size + kLanes - 1, fill) {
+  AlignedSums(std::size_t size, Sum fill, std::size_t lead = 0)
+      : storage_(size + kLanes - 1, fill) {
     const auto address = reinterpret_cast<std::uintptr_t>(storage_.data() + lead);
     offset_ = (kVectorBytes - address % kVectorBytes) % kVectorBytes / sizeof(Sum);
   }
@@ -103,8 +104,8 @@ void EnterRow(const Sum* __restrict levels, Sum* __restrict leaving, Sum* __rest
               int next_count, Sum* __restrict next_levels) {
   WordHalf* const halves = reinterpret_cast<WordHalf*>(out);
   const auto enter = [=](int x) {
-    const Sum across = static_cast<Sum>(levels[x] + levels[x + 1] + levels[x + 2] +
-                                        levels[x + 3] + levels[x + 4]);
+    const Sum across =
+        static_cast<Sum>(levels[x] + levels[x + 1] + levels[x + 2] + levels[x + 3] + levels[x + 4]);
     const Sum sum = static_cast<Sum>(sums[x] + across - leaving[x]);
     leaving[x] = across;
     sums[x] = sum;
@@ -132,7 +133,8 @@ void Smooth(const Raster& source, Raster& result) {
     AlignedSums outside_levels = LevelRow(width);
     AlignedSums levels = LevelRow(width);
     AlignedSums next_levels = LevelRow(width);
-    const std::size_t ring_stride = (static_cast<std::size_t>(width) + kLanes - 1) / kLanes * kLanes;
+    const std::size_t ring_stride =
+        (static_cast<std::size_t>(width) + kLanes - 1) / kLanes * kLanes;
     AlignedSums ring(kWindowSide * ring_stride, kOutsideRowSum);
     AlignedSums sums(static_cast<std::size_t>(width), kOutsideWindowSum);
 

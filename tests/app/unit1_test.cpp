@@ -68,8 +68,8 @@ TEST_F(Unit1Test, OpensWithBothPicturesAtTheStoredGeometry) {
   EXPECT_EQ(WidgetOf(*Form1->Image2)->pos(), QPoint(520, 8));
   EXPECT_EQ(WidgetOf(*Form1->Button1)->geometry(), QRect(424, 504, 129, 33));
   EXPECT_TRUE(smoothing::RastersEqual(Source(), Shown(WidgetOf(*Form1->Image1))));
-  EXPECT_TRUE(smoothing::RastersEqual(smoothing::Raster(500, 375, kTeal),
-                                      Shown(WidgetOf(*Form1->Image2))));
+  EXPECT_TRUE(
+      smoothing::RastersEqual(smoothing::Raster(500, 375, kTeal), Shown(WidgetOf(*Form1->Image2))));
 }
 
 TEST_F(Unit1Test, OpensScrolledDownToTheFocusedButton) {
@@ -105,7 +105,8 @@ TEST_P(Unit1RunTest, EachRunShowsTheSmoothedSourceAfterOneRepaint) {
     DrainEvents();
     EXPECT_EQ(counter.paints, run) << "run " << run;
     EXPECT_TRUE(smoothing::RastersEqual(expected, Form1->Image2->Picture()->Bitmap()->Raster()));
-    EXPECT_TRUE(smoothing::RastersEqual(expected, Shown(WidgetOf(*Form1->Image2)))) << "run " << run;
+    EXPECT_TRUE(smoothing::RastersEqual(expected, Shown(WidgetOf(*Form1->Image2))))
+        << "run " << run;
     counter.paints = run;  // grabbing paints too
   }
   EXPECT_TRUE(smoothing::RastersEqual(Source(), Shown(WidgetOf(*Form1->Image1))));
@@ -128,7 +129,8 @@ struct Announcement {
 
 void PrintTo(const Announcement& a, std::ostream* os) { *os << a.control; }
 
-class Unit1AccessibilityTest : public Unit1Test, public ::testing::WithParamInterface<Announcement> {
+class Unit1AccessibilityTest : public Unit1Test,
+                               public ::testing::WithParamInterface<Announcement> {
  protected:
   QAccessibleInterface* Interface() const {
     auto* control = dynamic_cast<TControl*>(Form1->FindComponent(GetParam().control));
@@ -150,7 +152,8 @@ TEST_P(Unit1AccessibilityTest, AnnouncesWhatTheControlIs) {
 TEST_P(Unit1AccessibilityTest, IsReachableFromTheWindow) {
   QAccessibleInterface* control = Interface();
   ASSERT_NE(control, nullptr);
-  std::vector<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(WidgetOf(*Form1))};
+  std::vector<QAccessibleInterface*> pending{
+      QAccessible::queryAccessibleInterface(WidgetOf(*Form1))};
   bool found = false;
   while (!pending.empty() && !found) {
     QAccessibleInterface* node = pending.back();

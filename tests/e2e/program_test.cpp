@@ -234,8 +234,7 @@ TEST_F(ProgramOnScreen, IconicStartsMinimised) {
     }
     return !iconic_id.empty();
   }));
-  const std::string net_state =
-      session_->Tool({"xprop", "-id", iconic_id, "_NET_WM_STATE"});
+  const std::string net_state = session_->Tool({"xprop", "-id", iconic_id, "_NET_WM_STATE"});
   EXPECT_NE(net_state.find("_NET_WM_STATE_HIDDEN"), std::string::npos) << net_state;
   EXPECT_TRUE(XWindow::Ids(*session_, program_->Pid(), "Form1", true).empty());
 }

@@ -18,7 +18,8 @@ TEST_F(StartUpFailure, ABrokenDescriptionShowsApplicationErrorAndExitsWithCodeOn
   ChildProcess program = session.Launch({BROKEN_PROGRAM_FILE});
   const XWindow box = XWindow::Find(session, program.Pid(), "Application Error");
   EXPECT_TRUE(XWindow::Ids(session, program.Pid(), "Form1", true).empty());
-  EXPECT_FALSE(program.WaitForExit(std::chrono::milliseconds(0))) << "ended before the box was closed";
+  EXPECT_FALSE(program.WaitForExit(std::chrono::milliseconds(0)))
+      << "ended before the box was closed";
 
   box.Activate();
   box.Key("Return");

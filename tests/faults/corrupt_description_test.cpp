@@ -46,7 +46,8 @@ const TPublished TCorruptForm<N>::Published(std::string("TForm1") + kCases[N].na
                                                 PublishedField("Button1", &TForm1::Button1),
                                             },
                                             {
-                                                PublishedMethod("Button1Click", &TForm1::Button1Click),
+                                                PublishedMethod("Button1Click",
+                                                                &TForm1::Button1Click),
                                             });
 
 std::function<bool()> referenceIsEmpty;
@@ -113,7 +114,8 @@ TEST_P(CorruptDescriptionTest, EndsInApplicationErrorWithExitCode1) {
   const std::string expected = "title: Application Error\ntext: Exception EReadError in module " +
                                std::string("faults_test") + " at .*" + Escaped(corrupt.message) +
                                ".*\nwindows shown: 0\nreference empty: yes\ncomponents left: 0\n"
-                               "leaks: " + leaks + "\n";
+                               "leaks: " +
+                               leaks + "\n";
   EXPECT_EXIT(StartAndWatch(kCreators[GetParam()]), testing::ExitedWithCode(1), expected);
 }
 

@@ -26,12 +26,13 @@ int main() {
     int others = 0;
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (widget->isVisible() && qobject_cast<QMessageBox*>(widget) == nullptr) ++others;
-    std::printf("title: %s\ntext: %s\nicon: %s\nbuttons: %s\nForm1: %s\nother windows shown: %d\n"
-                "device pixel ratio: %g\n",
-                box.title.c_str(), box.text.c_str(),
-                box.icon == QMessageBox::Critical ? "critical" : "other",
-                box.buttons == QMessageBox::Ok ? "OK" : "other", Form1 == nullptr ? "empty" : "set",
-                others, QGuiApplication::primaryScreen()->devicePixelRatio());
+    std::printf(
+        "title: %s\ntext: %s\nicon: %s\nbuttons: %s\nForm1: %s\nother windows shown: %d\n"
+        "device pixel ratio: %g\n",
+        box.title.c_str(), box.text.c_str(),
+        box.icon == QMessageBox::Critical ? "critical" : "other",
+        box.buttons == QMessageBox::Ok ? "OK" : "other", Form1 == nullptr ? "empty" : "set", others,
+        QGuiApplication::primaryScreen()->devicePixelRatio());
     std::fflush(stdout);
   });
   Application->CreateForm(Form1);

@@ -1,7 +1,7 @@
 #include "platform/application.h"
 
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -24,7 +24,8 @@ namespace {
 template <class Condition>
 bool ProcessEventsUntil(Condition condition) {
   QDeadlineTimer deadline(10000);
-  while (!condition() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!condition() && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   return condition();
 }
 
@@ -52,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TitleCase{"DotInDirectory", "/a.b/Prog", "Prog"},
                     TitleCase{"NoDirectory", "Smoothing", "Smoothing"},
                     TitleCase{"OneLetter", "/bin/Q", "Q"},
-                    TitleCase{"LeadingDot", "/home/.hidden", ""},
-                    TitleCase{"Empty", "", ""},
+                    TitleCase{"LeadingDot", "/home/.hidden", ""}, TitleCase{"Empty", "", ""},
                     TitleCase{"NonAsciiUntouched", "/bin/\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\x89"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -71,19 +71,16 @@ TEST_P(FullStop, IsAppendedAfterCodesAboveFullStop) {
   EXPECT_EQ(MessageWithFullStop(GetParam().message), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FullStop,
-                         testing::Values(FullStopCase{"Letter", "abc", "abc."},
-                                         FullStopCase{"FullStop", "abc.", "abc."},
-                                         FullStopCase{"Bang", "abc!", "abc!"},
-                                         FullStopCase{"Paren", "abc)", "abc)"},
-                                         FullStopCase{"Question", "abc?", "abc?."},
-                                         FullStopCase{"Digit", "line 3", "line 3."},
-                                         FullStopCase{"Minus", "a-", "a-"},
-                                         FullStopCase{"Slash", "a/", "a/."},
-                                         FullStopCase{"Space", "a ", "a "},
-                                         FullStopCase{"NonAscii", "caf\xC3\xA9", "caf\xC3\xA9."},
-                                         FullStopCase{"Empty", "", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, FullStop,
+    testing::Values(FullStopCase{"Letter", "abc", "abc."}, FullStopCase{"FullStop", "abc.", "abc."},
+                    FullStopCase{"Bang", "abc!", "abc!"}, FullStopCase{"Paren", "abc)", "abc)"},
+                    FullStopCase{"Question", "abc?", "abc?."},
+                    FullStopCase{"Digit", "line 3", "line 3."}, FullStopCase{"Minus", "a-", "a-"},
+                    FullStopCase{"Slash", "a/", "a/."}, FullStopCase{"Space", "a ", "a "},
+                    FullStopCase{"NonAscii", "caf\xC3\xA9", "caf\xC3\xA9."},
+                    FullStopCase{"Empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct StartupCase {
   const char* name;
@@ -108,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartupCase{"Iconic", {"smoothing", "-iconic"}, StartupRequest::kMinimized},
         StartupCase{"AmongOthers", {"smoothing", "x", "-iconic", "-y"}, StartupRequest::kMinimized},
         StartupCase{"LastWins", {"smoothing", "-iconic", "-maximized"}, StartupRequest::kMaximized},
-        StartupCase{"LastWinsOtherWay", {"smoothing", "-maximized", "-iconic"},
-                    StartupRequest::kMinimized},
+        StartupCase{
+            "LastWinsOtherWay", {"smoothing", "-maximized", "-iconic"}, StartupRequest::kMinimized},
         StartupCase{"ProgramNameIsNoRequest", {"-iconic"}, StartupRequest::kNormal},
         StartupCase{"BritishSpelling", {"smoothing", "-maximised"}, StartupRequest::kNormal},
         StartupCase{"DoubleDash", {"smoothing", "--iconic"}, StartupRequest::kNormal},
@@ -171,8 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         HandlerCase{"LayerException", [] { throw EReadError("Bad value"); }, "Bad value."},
         HandlerCase{"StandardException", [] { throw std::runtime_error("Really?"); }, "Really?."},
         HandlerCase{"EndsInFullStop", [] { throw std::logic_error("Done."); }, "Done."},
-        HandlerCase{"MarkupShownAsText", [] { throw std::runtime_error("<b>x</b>"); },
-                    "<b>x</b>."},
+        HandlerCase{"MarkupShownAsText", [] { throw std::runtime_error("<b>x</b>"); }, "<b>x</b>."},
         HandlerCase{"EmptyMessage", [] { throw std::runtime_error(""); }, ""},
         HandlerCase{"NotAnException", [] { throw 42; }, "Exception of class int."}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -310,16 +306,16 @@ TEST_P(ApplicationErrorMessage, NamesClassModulePlaceAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ApplicationErrorMessage,
-    testing::Values(
-        ErrorTextCase{"Recorded", "EReadError", true, "TForm1 line 3: bad",
-                      "Exception EReadError in module smoothing at tests/platform/"
-                      "application_test.cpp:" +
-                          std::to_string(kWhere.line()) + " (Here).\n\nTForm1 line 3: bad."},
-        ErrorTextCase{"Unknown", "std::runtime_error", false, "boom!",
-                      "Exception std::runtime_error in module smoothing at an unknown "
-                      "place.\n\nboom!"},
-        ErrorTextCase{"NoMessage", "int", false, "",
-                      "Exception int in module smoothing at an unknown place."}),
+    testing::Values(ErrorTextCase{"Recorded", "EReadError", true, "TForm1 line 3: bad",
+                                  "Exception EReadError in module smoothing at tests/platform/"
+                                  "application_test.cpp:" +
+                                      std::to_string(kWhere.line()) +
+                                      " (Here).\n\nTForm1 line 3: bad."},
+                    ErrorTextCase{"Unknown", "std::runtime_error", false, "boom!",
+                                  "Exception std::runtime_error in module smoothing at an unknown "
+                                  "place.\n\nboom!"},
+                    ErrorTextCase{"NoMessage", "int", false, "",
+                                  "Exception int in module smoothing at an unknown place."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The failure leaves main in a child, which closes the box from a timer it set up beforehand and

@@ -37,11 +37,11 @@ class TTestForm : public TForm {
   static const TPublished Published;
 };
 
-const TPublished TTestForm::Published(
-    "TTestForm",
-    {PublishedField("Image1", &TTestForm::Image1), PublishedField("Image2", &TTestForm::Image2),
-     PublishedField("Button1", &TTestForm::Button1)},
-    {PublishedMethod("Button1Click", &TTestForm::Button1Click)});
+const TPublished TTestForm::Published("TTestForm",
+                                      {PublishedField("Image1", &TTestForm::Image1),
+                                       PublishedField("Image2", &TTestForm::Image2),
+                                       PublishedField("Button1", &TTestForm::Button1)},
+                                      {PublishedMethod("Button1Click", &TTestForm::Button1Click)});
 
 const smoothing::Raster& SmallPicture() {
   static const smoothing::Raster picture = smoothing::RandomPicture(7, 5, 42);
@@ -147,7 +147,8 @@ end
   EXPECT_EQ(image1->text(QAccessible::Description), QString("The picture as it came, it's noisy"));
   EXPECT_EQ(image2->text(QAccessible::Name), QString());
   EXPECT_EQ(image2->text(QAccessible::Description), QString());
-  for (QAccessibleInterface* image : {image1, image2}) EXPECT_EQ(image->role(), QAccessible::Graphic);
+  for (QAccessibleInterface* image : {image1, image2})
+    EXPECT_EQ(image->role(), QAccessible::Graphic);
   EXPECT_EQ(button->text(QAccessible::Name), QString("Go"));
   EXPECT_EQ(button->text(QAccessible::Description), QString("Runs it"));
 }
@@ -164,10 +165,11 @@ TEST(ImageTest, DrawsItsPictureAtNaturalSizeFromTheTopLeftCorner) {
   const QColor background = WidgetOf(*form)->palette().color(QPalette::Window);
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 20; ++x)
-      expected.SetPixel(x, y, SmallPicture().Contains(x, y)
-                                  ? SmallPicture().Pixel(x, y)
-                                  : smoothing::Rgb(background.red(), background.green(),
-                                                   background.blue()));
+      expected.SetPixel(
+          x, y,
+          SmallPicture().Contains(x, y)
+              ? SmallPicture().Pixel(x, y)
+              : smoothing::Rgb(background.red(), background.green(), background.blue()));
   EXPECT_TRUE(smoothing::RastersEqual(expected, shown));
 }
 
@@ -192,7 +194,8 @@ TEST(ImageTest, RepaintsOnceAfterARunOfPixelWrites) {
   PaintCounter counter(WidgetOf(*form->Image2));
   TCanvas* canvas = form->Image2->Picture()->Bitmap()->Canvas();
   for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 7; ++x) canvas->SetPixel(x, y, smoothing::Gray(static_cast<std::uint8_t>(x + y)));
+    for (int x = 0; x < 7; ++x)
+      canvas->SetPixel(x, y, smoothing::Gray(static_cast<std::uint8_t>(x + y)));
   EXPECT_EQ(counter.paints, 0) << "painted before the event loop ran";
   ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints >= 1; }));
   DrainEvents();
@@ -387,7 +390,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "TTestForm line 14: Image2: unknown class 'TImag'"},
         BrokenDescription{"UnknownProperty", "    AutoSize = True", "    Stretch = True",
                           "TTestForm line 17: Image2.Stretch: no property of that name in TImage"},
-        BrokenDescription{"IntegerForAccessibleName", "    Caption = 'Go'", "    AccessibleName = 1",
+        BrokenDescription{"IntegerForAccessibleName", "    Caption = 'Go'",
+                          "    AccessibleName = 1",
                           "TTestForm line 25: Button1.AccessibleName: expected a string, found the "
                           "integer 1"},
         BrokenDescription{"UnknownFormProperty", "  Caption = 'Test window'", "  Colour = clRed",
@@ -397,8 +401,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenDescription{"UnknownMethod", "OnClick = Button1Click", "OnClick = Button1Clik",
                           "TTestForm line 27: Button1.OnClick: no published method 'Button1Clik' "
                           "in TTestForm"},
-        BrokenDescription{"FieldOfAnotherClass", "object Image2: TImage", "object Image2: TButton",
-                          "TTestForm line 14: Image2: Field Image2 is of class TImage, not TButton"},
+        BrokenDescription{
+            "FieldOfAnotherClass", "object Image2: TImage", "object Image2: TButton",
+            "TTestForm line 14: Image2: Field Image2 is of class TImage, not TButton"},
         BrokenDescription{"StringForInteger", "    Left = 40", "    Left = 'forty'",
                           "TTestForm line 15: Image2.Left: expected an integer from -32767 to "
                           "32767, found the string 'forty'"},
@@ -408,18 +413,23 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenDescription{"IntegerForBoolean", "AutoSize = True", "AutoSize = 1",
                           "TTestForm line 17: Image2.AutoSize: expected True or False, found the "
                           "integer 1"},
-        BrokenDescription{"StringForMethod", "OnClick = Button1Click", "OnClick = 'Button1Click'",
-                          "TTestForm line 27: Button1.OnClick: expected the name of a method, found "
-                          "the string 'Button1Click'"},
-        BrokenDescription{"UnknownColour", "  Caption = 'Test window'", "  Color = clBtnFaces",
-                          "TTestForm line 6: Form1.Color: expected a colour name or an integer from "
-                          "0 to 16777215, found the identifier clBtnFaces"},
-        BrokenDescription{"UnknownFontStyle", "  Caption = 'Test window'", "  Font.Style = [fsBlink]",
+        BrokenDescription{
+            "StringForMethod", "OnClick = Button1Click", "OnClick = 'Button1Click'",
+            "TTestForm line 27: Button1.OnClick: expected the name of a method, found "
+            "the string 'Button1Click'"},
+        BrokenDescription{
+            "UnknownColour", "  Caption = 'Test window'", "  Color = clBtnFaces",
+            "TTestForm line 6: Form1.Color: expected a colour name or an integer from "
+            "0 to 16777215, found the identifier clBtnFaces"},
+        BrokenDescription{"UnknownFontStyle", "  Caption = 'Test window'",
+                          "  Font.Style = [fsBlink]",
                           "TTestForm line 6: Form1.Font.Style: 'fsBlink' is not a font style"},
-        BrokenDescription{"CorruptPicture", "    Picture.Data = stored('small.picture')\n  end\n  "
-                                            "object Button1",
-                          "    Picture.Data = stored('corrupt.picture')\n  end\n  object Button1",
-                          "TTestForm line 18: Image2.Picture.Data: corrupt picture 'corrupt.picture': "},
+        BrokenDescription{
+            "CorruptPicture",
+            "    Picture.Data = stored('small.picture')\n  end\n  "
+            "object Button1",
+            "    Picture.Data = stored('corrupt.picture')\n  end\n  object Button1",
+            "TTestForm line 18: Image2.Picture.Data: corrupt picture 'corrupt.picture': "},
         BrokenDescription{"MissingPicture", "stored('small.picture')", "stored('none.picture')",
                           "TTestForm line 12: Image1.Picture.Data: No stored item 'none.picture'"},
         BrokenDescription{"PictureNotStored", "stored('small.picture')", "'small.picture'",

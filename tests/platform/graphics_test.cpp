@@ -16,9 +16,14 @@ struct Position {
 };
 
 const Position kPositions[] = {
-    {"TopLeft", 0, 0},          {"BottomRight", 6, 4},       {"LeftOfTheFirstColumn", -1, 0},
-    {"RightOfTheLastColumn", 7, 0}, {"BelowTheLastRow", 0, 5}, {"AboveTheFirstRow", 6, -1},
-    {"FarOutside", -1000, 1000}, {"Inside", 3, 2},
+    {"TopLeft", 0, 0},
+    {"BottomRight", 6, 4},
+    {"LeftOfTheFirstColumn", -1, 0},
+    {"RightOfTheLastColumn", 7, 0},
+    {"BelowTheLastRow", 0, 5},
+    {"AboveTheFirstRow", 6, -1},
+    {"FarOutside", -1000, 1000},
+    {"Inside", 3, 2},
 };
 
 void PrintTo(const Position& p, std::ostream* os) { *os << p.name; }

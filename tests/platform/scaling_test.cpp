@@ -32,10 +32,10 @@ class TScaledForm : public TForm {
   static const TPublished Published;
 };
 
-const TPublished TScaledForm::Published(
-    "TScaledForm",
-    {PublishedField("Image1", &TScaledForm::Image1), PublishedField("Button1", &TScaledForm::Button1)},
-    {});
+const TPublished TScaledForm::Published("TScaledForm",
+                                        {PublishedField("Image1", &TScaledForm::Image1),
+                                         PublishedField("Button1", &TScaledForm::Button1)},
+                                        {});
 
 constexpr std::string_view kLayout = R"(object Form1: TScaledForm
   Left = 192
@@ -87,7 +87,9 @@ TEST(ScalingTest, FontFollowsTheScreenAndControlsFollowTheFont) {
   auto form = std::make_unique<TScaledForm>(nullptr);
   static const std::vector<std::uint8_t> picture =
       smoothing::EncodeStoredPicture(smoothing::Raster(7, 5, smoothing::Gray(9)));
-  const StoredItemLoader loader = [](std::string_view) { return std::span<const std::uint8_t>(picture); };
+  const StoredItemLoader loader = [](std::string_view) {
+    return std::span<const std::uint8_t>(picture);
+  };
   form->ReadDescription(TScaledForm::Published, ParseDescription(kLayout, "TScaledForm"), loader);
 
   EXPECT_EQ(form->Font().Name, "MS Sans Serif");
@@ -99,7 +101,9 @@ TEST(ScalingTest, FontFollowsTheScreenAndControlsFollowTheFont) {
   EXPECT_EQ(QFontMetrics(font).height(), expected->textHeight);
   EXPECT_EQ(form->TextHeight(), expected->textHeight);
 
-  const auto bounds = [](const TControl& c) { return QRect(c.Left(), c.Top(), c.Width(), c.Height()); };
+  const auto bounds = [](const TControl& c) {
+    return QRect(c.Left(), c.Top(), c.Width(), c.Height());
+  };
   EXPECT_EQ(bounds(*form->Image1), expected->image);
   EXPECT_EQ(bounds(*form->Button1), expected->button);
   EXPECT_EQ(WidgetOf(*form->Button1)->geometry(), expected->button);
@@ -122,8 +126,7 @@ TEST_P(MulDivTest, RoundsHalvesAwayFromZeroWithinInt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MulDivTest,
-    testing::Values(MulDivCase{"Exact", 424, 20, 13 * 2, 326},
-                    MulDivCase{"HalfUp", 1, 1, 2, 1},
+    testing::Values(MulDivCase{"Exact", 424, 20, 13 * 2, 326}, MulDivCase{"HalfUp", 1, 1, 2, 1},
                     MulDivCase{"HalfDownIsAwayFromZero", -1, 1, 2, -1},
                     MulDivCase{"BelowHalf", 5, 1, 11, 0},
                     MulDivCase{"NegativeDivisor", 7, 3, -2, -11},

@@ -4,8 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,8 +112,8 @@ ExitStatus ChildProcess::Stop(std::chrono::milliseconds grace) {
   return status_.value_or(ExitStatus{});
 }
 
-ToolOutput RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                   std::chrono::milliseconds bound) {
+ToolOutput RunTool(const std::vector<std::string>& argv,
+                   const std::vector<std::string>& environment, std::chrono::milliseconds bound) {
   const Clock::time_point deadline = Clock::now() + bound;
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) Fail("pipe");
@@ -131,7 +131,8 @@ ToolOutput RunTool(const std::vector<std::string>& argv, const std::vector<std::
   std::string out;
   bool timed_out = false;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) {
       timed_out = true;
       break;

@@ -13,8 +13,8 @@
 namespace e2e {
 
 struct ExitStatus {
-  int code = -1;    // exit code, or -1 when ended by a signal
-  int signal = 0;   // the signal that ended it, or 0
+  int code = -1;   // exit code, or -1 when ended by a signal
+  int signal = 0;  // the signal that ended it, or 0
   long max_rss_kb = 0;
 };
 
@@ -53,7 +53,8 @@ struct ToolOutput {
 };
 
 // Runs a command to its end and collects its standard output; throws when it outlives `bound`.
-ToolOutput RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+ToolOutput RunTool(const std::vector<std::string>& argv,
+                   const std::vector<std::string>& environment,
                    std::chrono::milliseconds bound = std::chrono::seconds(30));
 
 // The arguments joined by spaces, for messages.

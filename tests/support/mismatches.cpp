@@ -4,7 +4,8 @@
 
 namespace smoothing {
 
-std::string Mismatches(const Raster& actual, int at_x, int at_y, const Raster& expected, Rect area) {
+std::string Mismatches(const Raster& actual, int at_x, int at_y, const Raster& expected,
+                       Rect area) {
   constexpr long kShown = 5;
   long count = 0;
   std::string shown;

@@ -21,7 +21,9 @@ inline smoothing::Raster RasterFromImage(const QImage& image) {
 }
 
 // What the widget paints now, pixel for pixel.
-inline smoothing::Raster Shown(QWidget* widget) { return RasterFromImage(widget->grab().toImage()); }
+inline smoothing::Raster Shown(QWidget* widget) {
+  return RasterFromImage(widget->grab().toImage());
+}
 
 class PaintCounter : public QObject {
  public:

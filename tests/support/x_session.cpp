@@ -35,8 +35,8 @@ std::string ReadDisplayNumber(int fd, std::chrono::milliseconds bound) {
 
 std::filesystem::path MakeFolder() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                        "/smoothing-x-session-XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/smoothing-x-session-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr)
     throw std::runtime_error("cannot make a folder for the X session's logs");
   return pattern;
@@ -73,11 +73,10 @@ XSession::XSession(ScreenSize size) : size_(size), folder_(MakeFolder()) {
     // A user's openbox settings or a session manager must not change what the tests see. The
     // caches are the ones the test run warmed before any session started, so that no program
     // here waits for fontconfig to rebuild them.
-    environment_ = EnvironmentWith({"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb",
-                                    "XDG_CACHE_HOME=" SESSION_CACHE_DIR},
-                                   {"XAUTHORITY", "SESSION_MANAGER", "WAYLAND_DISPLAY",
-                                    "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
-                                    "QT_FONT_DPI"});
+    environment_ = EnvironmentWith(
+        {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "XDG_CACHE_HOME=" SESSION_CACHE_DIR},
+        {"XAUTHORITY", "SESSION_MANAGER", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR",
+         "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI"});
     // openbox runs its start-up command once it manages the screen and has read its theme.
     const std::filesystem::path started = folder_ / "openbox-started";
     window_manager_.emplace(

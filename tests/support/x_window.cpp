@@ -44,9 +44,9 @@ std::string ExactTitlePattern(const std::string& title) {
 
 // Without --all, xdotool takes a window that meets any one of the conditions.
 XWindow XWindow::Find(const XSession& session, pid_t pid, const std::string& title) {
-  const std::vector<std::string> ids = Lines(session.Tool(
-      {"xdotool", "search", "--all", "--sync", "--onlyvisible", "--pid", std::to_string(pid), "--name",
-       ExactTitlePattern(title)}));
+  const std::vector<std::string> ids =
+      Lines(session.Tool({"xdotool", "search", "--all", "--sync", "--onlyvisible", "--pid",
+                          std::to_string(pid), "--name", ExactTitlePattern(title)}));
   if (ids.size() != 1)
     throw std::runtime_error(std::to_string(ids.size()) + " windows titled " + title);
   return XWindow(session, ids.front());
@@ -56,8 +56,8 @@ std::vector<std::string> XWindow::Ids(const XSession& session, pid_t pid, const 
                                       bool only_visible) {
   std::vector<std::string> argv{"xdotool", "search", "--all"};
   if (only_visible) argv.push_back("--onlyvisible");
-  for (const std::string& arg : {std::string("--pid"), std::to_string(pid), std::string("--name"),
-                                 ExactTitlePattern(title)})
+  for (const std::string& arg :
+       {std::string("--pid"), std::to_string(pid), std::string("--name"), ExactTitlePattern(title)})
     argv.push_back(arg);
   // xdotool search exits with 1 when it finds nothing.
   const ToolOutput found = RunTool(argv, session.Environment());
@@ -89,8 +89,8 @@ FrameExtents XWindow::Frame() const {
 Rect XWindow::Outer() const {
   const Rect client = Client();
   const FrameExtents frame = Frame();
-  return Rect{client.x - frame.left, client.y - frame.top,
-              client.width + frame.left + frame.right, client.height + frame.top + frame.bottom};
+  return Rect{client.x - frame.left, client.y - frame.top, client.width + frame.left + frame.right,
+              client.height + frame.top + frame.bottom};
 }
 
 std::string XWindow::WmState() const {
@@ -135,8 +135,8 @@ ExitStatus CloseWithAltF4(const XWindow& window, ChildProcess& program) {
   window.Key("alt+F4");
   if (const std::optional<ExitStatus> status = program.WaitForExit(std::chrono::seconds(20)))
     return *status;
-  throw std::runtime_error("the program was still running 20 s after Alt+F4 (" +
-                           window.Describe() + ")");
+  throw std::runtime_error("the program was still running 20 s after Alt+F4 (" + window.Describe() +
+                           ")");
 }
 
 }  // namespace e2e
