@@ -19,9 +19,9 @@ SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             qt6-base-dev libgl-dev libx11-dev libxcb1-dev fonts-dejavu-core fontconfig \
             xvfb xauth openbox xdotool x11-utils imagemagick \
-            dpkg-dev desktop-file-utils appstream lintian devscripts clang-14 libclang-rt-14-dev
+            dpkg-dev desktop-file-utils appstream lintian devscripts clang-14 libclang-rt-14-dev clang-format
 
-.PHONY: all deps configure build run test fuzz bench package clean
+.PHONY: all deps configure build run test format format-check fuzz bench package clean
 
 all: build
 
@@ -61,7 +61,18 @@ run: build
 
 # Each stage says what it is; tools/heartbeat.sh names what runs whenever a stage is quiet.
 STAGE = tools/heartbeat.sh
+# Every C++ file we wrote, in the style of .clang-format.
+FORMATTED := $(shell find src tests bench packaging tools -name '*.cpp' -o -name '*.h')
+
+format: deps
+	clang-format -i $(FORMATTED)
+
+format-check: deps
+	@clang-format --dry-run --Werror $(FORMATTED)
+
 test: build $(SANITIZE_BUILD)/build.ninja $(FUZZ_BUILD)/build.ninja
+	@echo "== make test 0/3: the format check (make format mends what it finds)"
+	@clang-format --dry-run --Werror $(FORMATTED)
 	@echo "== make test 1/3: the main build's tests (unit, widget, end-to-end, package)"
 	$(STAGE) "main build tests" ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@echo "== make test 2/3: the sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"

@@ -84,8 +84,9 @@ const Raster& ReferenceResult(int width, int height) {
 }
 
 // The same result built from OpenCV's parts: the red channel, a 255 frame one pixel before and
-// three after, an unnormalised 5 x 5 box sum whose window starts one before the pixel, floor(s / 25)
-// as round((s - 12) / 25), which is equal for whole s, and the gray written back as 32-bit pixels.
+// three after, an unnormalised 5 x 5 box sum whose window starts one before the pixel, floor(s /
+// 25) as round((s - 12) / 25), which is equal for whole s, and the gray written back as 32-bit
+// pixels.
 void OpenCvSmooth(const Raster& source, Raster& result, cv::Mat& red, cv::Mat& framed,
                   cv::Mat& sums, cv::Mat& levels) {
   const cv::Mat pixels(source.Height(), source.Width(), CV_8UC4,

@@ -206,8 +206,8 @@ class Parser {
   }
 
   [[noreturn]] void Fail(int line, std::string_view found, std::string_view expected) const {
-    throw EReadError(std::string(sourceName_) + " line " + std::to_string(line) + ": " +
-                     std::string(found) + ", expected " + std::string(expected));
+    throw EReadError(DescriptionErrorPlace(sourceName_, line) + std::string(found) + ", expected " +
+                     std::string(expected));
   }
 
   // The lexer: reads the next token into token_.
@@ -298,4 +298,8 @@ class Parser {
 
 DescriptionObject ParseDescription(std::string_view text, std::string_view sourceName) {
   return Parser(text, sourceName).Parse();
+}
+
+std::string DescriptionErrorPlace(std::string_view sourceName, int line) {
+  return std::string(sourceName) + " line " + std::to_string(line) + ": ";
 }

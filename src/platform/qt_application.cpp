@@ -1,4 +1,4 @@
-#include "platform/qt_application.h"
+#include "platform/internal/qt_application.h"
 
 #include <utility>
 

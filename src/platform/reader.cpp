@@ -75,8 +75,8 @@ class PropertyReader {
   const std::string& Name() const { return property_.name; }
 
   [[noreturn]] void Fail(const std::string& what) const {
-    throw EReadError(std::string(source_) + " line " + std::to_string(property_.line) + ": " +
-                     object_ + "." + property_.name + ": " + what);
+    throw EReadError(DescriptionErrorPlace(source_, property_.line) + object_ + "." +
+                     property_.name + ": " + what);
   }
   [[noreturn]] void Expected(const std::string& what) const {
     Fail("expected " + what + ", found " + Describe(property_.value));
@@ -165,8 +165,7 @@ class Reader {
 
  private:
   [[noreturn]] void FailAt(int line, const std::string& object, const std::string& what) const {
-    throw EReadError(std::string(source_) + " line " + std::to_string(line) + ": " + object + ": " +
-                     what);
+    throw EReadError(DescriptionErrorPlace(source_, line) + object + ": " + what);
   }
   [[noreturn]] void Unknown(const PropertyReader& p, const TObject& object) const {
     p.Fail("no property of that name in " +

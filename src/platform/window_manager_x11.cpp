@@ -1,7 +1,10 @@
 #include <xcb/xcb.h>
 
+#include <QByteArray>
 #include <QGuiApplication>
+#include <QString>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -9,7 +12,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/window_manager.h"
+#include "platform/internal/window_manager.h"
 
 namespace {
 
@@ -114,8 +117,8 @@ FrameExtents RequestFrameExtents() {
                  reinterpret_cast<const char*>(&message));
   xcb_flush(connection);
 
-  // Qt's own thread reads the connection's events, so poll the property instead of waiting for
-  // its PropertyNotify; a window manager that supports the request answers within a few round trips.
+  // Qt's own thread reads the connection's events, so poll the property instead of waiting for its
+  // PropertyNotify; a window manager that supports the request answers within a few round trips.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
   while (std::chrono::steady_clock::now() < deadline) {
     auto reply = Property(connection, window, extents, XCB_ATOM_CARDINAL, 4);
@@ -129,4 +132,24 @@ FrameExtents RequestFrameExtents() {
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   return {};
+}
+
+void SetIconName(std::uintptr_t window, std::string_view name) {
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr) return;
+  const auto [netIconName, utf8String] = Atoms<2>(connection, {"_NET_WM_ICON_NAME", "UTF8_STRING"});
+  const auto id = static_cast<xcb_window_t>(window);
+  const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  const QByteArray utf8 = text.toUtf8();
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, netIconName, utf8String, 8,
+                      static_cast<uint32_t>(utf8.size()), utf8.constData());
+  // The ICCCM property is Latin-1 text; a name beyond Latin-1 goes as UTF-8, which window
+  // managers that read it at all take too.
+  const bool latin1 =
+      std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+  const QByteArray iconName = latin1 ? text.toLatin1() : utf8;
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_ICON_NAME,
+                      latin1 ? xcb_atom_t{XCB_ATOM_STRING} : utf8String, 8,
+                      static_cast<uint32_t>(iconName.size()), iconName.constData());
+  xcb_flush(connection);
 }

@@ -1,8 +1,9 @@
 // Border rule: the source is read as if an endless frame of level kOutsideLevel (255, the red level
-// of a read outside) surrounded it. Each row of red levels gets kWindowBefore columns of 255 in front
-// and is cut or padded with 255 behind to reach the last result column's window; rows above and
-// below the source are rows of 255 throughout. Nothing else differs between edge and inner pixels,
-// so every size, down to 1 x 1 and a source of another size than the result, takes the same path.
+// of a read outside) surrounded it. Each row of red levels gets kWindowBefore columns of 255 in
+// front and is cut or padded with 255 behind to reach the last result column's window; rows above
+// and below the source are rows of 255 throughout. Nothing else differs between edge and inner
+// pixels, so every size, down to 1 x 1 and a source of another size than the result, takes the same
+// path.
 //
 // The 5 x 5 sum is a running sum down the columns of horizontal 5-column sums: entering a row adds
 // its horizontal sums and takes off those of the row five above, kept in a ring of five rows. The
@@ -86,7 +87,7 @@ AlignedSums LevelRow(int width) {
                      kWindowBefore);
 }
 
-constexpr Sum RedOf(Raster::Word word) { return word >> 16 & 0xFF; }
+constexpr Sum RedOf(Raster::Word word) { return Raster::RedLevelOfWord(word); }
 
 // levels[kWindowBefore ..] receives the row's first `count` red levels; the entries around them
 // hold kOutsideLevel for good.

@@ -53,7 +53,8 @@ std::string Quoted(std::string_view text) {
   return Quoted(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-// Reads little-endian fields front to back; running out of input is reported under the field's name.
+// Reads little-endian fields front to back; running out of input is reported under the field's
+// name.
 class FieldReader {
  public:
   explicit FieldReader(std::span<const std::uint8_t> input) : input_(input) {}

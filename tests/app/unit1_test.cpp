@@ -14,8 +14,8 @@
 
 #include "app/Unit1.h"
 #include "platform/application.h"
+#include "platform/native.h"
 #include "platform/stored_items.h"
-#include "platform/testing.h"
 #include "smoothing/smooth.h"
 #include "support/raster_compare.h"
 #include "support/test_pictures.h"

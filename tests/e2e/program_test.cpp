@@ -147,6 +147,21 @@ TEST_F(ProgramOnScreen, OpensAtTheStoredPlaceAndSizeTitledForm1) {
   EXPECT_EQ(window.WmState(), "Normal");
 }
 
+// The taskbar button and the iconified window carry the application's title, taken from the
+// program's file name; the title bar keeps the caption.
+TEST_F(ProgramOnScreen, IconNameIsTheApplicationTitle) {
+  Start();
+  const XWindow window = FindMainWindow();
+  const TextProperty icccm = window.Text("WM_ICON_NAME");
+  EXPECT_EQ(icccm.type, "STRING");
+  EXPECT_EQ(icccm.value, "smoothing");
+  const TextProperty ewmh = window.Text("_NET_WM_ICON_NAME");
+  EXPECT_EQ(ewmh.type, "UTF8_STRING");
+  EXPECT_EQ(ewmh.value, "smoothing");
+  EXPECT_EQ(window.Text("_NET_WM_NAME").value, "Form1");
+  EXPECT_EQ(window.Title(), "Form1");
+}
+
 TEST_F(ProgramOnScreen, ShowsBothPicturesScrolledDownToTheButton) {
   Start();
   const Opening opening = WaitForOpening(FindMainWindow());

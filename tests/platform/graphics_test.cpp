@@ -43,7 +43,8 @@ TEST_P(CanvasTest, ReadsAndWritesExactlyAsTheRasterDoes) {
   canvas->SetPixel(x, y, 0x00123456);
   reference.SetPixel(x, y, 0x00123456);
   EXPECT_TRUE(smoothing::RastersEqual(reference, picture.Bitmap()->Raster())) << name;
-  EXPECT_EQ(changes, reference.Contains(x, y) ? 1 : 0) << name;
+  // Inside or outside, every write is announced.
+  EXPECT_EQ(changes, 1) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, CanvasTest, ::testing::ValuesIn(kPositions),

@@ -17,9 +17,10 @@
 #include "platform/button.h"
 #include "platform/exception.h"
 #include "platform/form.h"
+#include "platform/form_description.h"
 #include "platform/image.h"
+#include "platform/native.h"
 #include "platform/scaling.h"
-#include "platform/testing.h"
 #include "smoothing/stored_picture.h"
 
 namespace {
@@ -67,14 +68,21 @@ struct Expectation {
   int pixelsPerInch;
   int fontPixels;  // 11 scaled by the resolution, halves away from zero
   int textHeight;  // what the sans face stands at in that size
-  QRect image;
-  QRect button;  // left and right edges scaled by textHeight / 13
+  QRect image;     // position scaled by textHeight / 13; the picture keeps its size
+  QRect button;    // position and size each scaled by textHeight / 13
 };
 
+// By hand, from Image1 at (520, 8) and Button1 at (424, 504) sized 129 x 33:
+//   120 ppi, text height 16: 424 * 16 / 13 = 521.8, 504 * 16 / 13 = 620.3, 129 * 16 / 13 = 158.8,
+//     33 * 16 / 13 = 40.6; the right edge, 553 * 16 / 13 = 680.6, would give the same width 159.
+//   144 ppi, text height 20: 652.3, 775.4, 198.5, 50.8; the right edge, 850.8 -> 851, would have
+//     made the width 199.
+//   192 ppi, text height 26: everything doubles.
 const Expectation kExpectations[] = {
     {96, 11, 13, QRect(520, 8, 7, 5), QRect(424, 504, 129, 33)},
     {120, 14, 16, QRect(640, 10, 7, 5), QRect(522, 620, 159, 41)},
-    {144, 17, 20, QRect(800, 12, 7, 5), QRect(652, 775, 199, 51)},
+    {144, 17, 20, QRect(800, 12, 7, 5), QRect(652, 775, 198, 51)},
+    {192, 22, 26, QRect(1040, 16, 7, 5), QRect(848, 1008, 258, 66)},
 };
 
 TEST(ScalingTest, FontFollowsTheScreenAndControlsFollowTheFont) {

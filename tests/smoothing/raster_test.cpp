@@ -99,10 +99,10 @@ TEST_P(OutsideTest, ReadYieldsTheInvalidColour) {
   EXPECT_EQ(picture_.Pixel(GetParam().x, GetParam().y), CLR_INVALID);
 }
 
-TEST_P(OutsideTest, WriteChangesNothingAndTellsNoOne) {
+TEST_P(OutsideTest, WriteChangesNothingButStillTellsOnce) {
   picture_.SetPixel(GetParam().x, GetParam().y, Rgb(1, 2, 3));
   EXPECT_TRUE(RastersEqual(original_, picture_));
-  EXPECT_EQ(observer_.changes, 0);
+  EXPECT_EQ(observer_.changes, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -107,6 +107,17 @@ std::vector<std::string> XWindow::NetWmState() const {
   return atoms;
 }
 
+TextProperty XWindow::Text(const std::string& property) const {
+  const std::string line = session_->Tool({"xprop", "-id", id_, property});
+  const std::string value = PropertyValue(line);
+  const std::size_t open = line.find('(');
+  const std::size_t close = line.find(')');
+  if (value.size() < 2 || value.front() != '"' || value.back() != '"' ||
+      open == std::string::npos || close == std::string::npos || close < open)
+    return {};
+  return TextProperty{line.substr(open + 1, close - open - 1), value.substr(1, value.size() - 2)};
+}
+
 void XWindow::Activate() const { session_->Tool({"xdotool", "windowactivate", "--sync", id_}); }
 
 void XWindow::Key(const std::string& keys) const { session_->Tool({"xdotool", "key", keys}); }

@@ -13,6 +13,13 @@
 
 namespace e2e {
 
+// A text property as xprop reads it, such as WM_ICON_NAME(STRING) = "smoothing"; both empty
+// when the window has no such property.
+struct TextProperty {
+  std::string type;
+  std::string value;
+};
+
 struct FrameExtents {
   int left = 0;
   int right = 0;
@@ -39,6 +46,7 @@ class XWindow {
   std::string WmState() const;
   // _NET_WM_STATE atoms, such as "_NET_WM_STATE_HIDDEN".
   std::vector<std::string> NetWmState() const;
+  TextProperty Text(const std::string& property) const;
 
   void Activate() const;
   // Presses and releases `keys` (xdotool's names: "space", "Return", "alt+F4") on the focus.
