@@ -56,6 +56,8 @@ struct EdgeValue {
   int expected;
 };
 
+void PrintTo(const EdgeValue& edge, std::ostream* out) { *out << edge.name; }
+
 // Uniform sources, one per level, smoothed once per pass for all the rows that use them.
 class UniformEdgeTest : public ::testing::TestWithParam<std::tuple<Pass, EdgeValue>> {
  protected:
@@ -123,6 +125,8 @@ struct RoundingCase {
   int other;  // the level of that one sample
   int expected;
 };
+
+void PrintTo(const RoundingCase& rounding, std::ostream* out) { *out << rounding.name; }
 
 class RoundingTest : public ::testing::TestWithParam<std::tuple<Pass, RoundingCase>> {};
 
