@@ -5,16 +5,13 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
-#include <string>
 #include <utility>
 #include <vector>
 
 #include "smoothing/smooth.h"
-#include "smoothing/stored_picture.h"
+#include "support/test_pictures.h"
 
 #ifdef SMOOTHING_BENCH_OPENCV
 #include <opencv2/core.hpp>
@@ -26,13 +23,6 @@ namespace {
 
 constexpr int kBuiltInWidth = 500;
 constexpr int kBuiltInHeight = 375;
-
-Raster BuiltInSource() {
-  std::ifstream in(SMOOTHING_ASSETS_DIR "/source.bmp", std::ios::binary);
-  const std::vector<std::uint8_t> bmp{std::istreambuf_iterator<char>(in),
-                                      std::istreambuf_iterator<char>()};
-  return DecodeBmp(bmp);
-}
 
 Raster RandomGray(int width, int height) {
   Raster picture(width, height);
@@ -47,7 +37,7 @@ const Raster& Source(int width, int height) {
   static std::map<std::pair<int, int>, Raster> sources;
   auto [it, added] = sources.try_emplace({width, height});
   if (added) {
-    it->second = width == kBuiltInWidth && height == kBuiltInHeight ? BuiltInSource()
+    it->second = width == kBuiltInWidth && height == kBuiltInHeight ? AssetPicture("source.bmp")
                                                                     : RandomGray(width, height);
   }
   return it->second;

@@ -10,4 +10,4 @@ program=$build/src/app/smoothing
 if [ -n "$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then
     exec "$program"
 fi
-exec "$build/tests/e2e/headless_run" "$program" "$build/screenshots"
+exec "$build/tools/headless_run" "$program" "$build/screenshots"

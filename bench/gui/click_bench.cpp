@@ -14,7 +14,7 @@
 #include "median.h"
 #include "platform/application.h"
 #include "platform/native.h"
-#include "widget_testing.h"
+#include "support/widget_testing.h"
 
 namespace {
 

@@ -12,19 +12,18 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
 #include "median.h"
-#include "screen.h"
-#include "smoothing/stored_picture.h"
-#include "x_session.h"
-#include "x_window.h"
+#include "support/child_process.h"
+#include "support/screen.h"
+#include "support/test_pictures.h"
+#include "support/x_session.h"
+#include "support/x_window.h"
 
 namespace {
 
@@ -76,12 +75,6 @@ struct Launched {
   double first_paint_ms = 0;
   double peak_mb = 0;
 };
-
-smoothing::Raster SourcePicture() {
-  std::ifstream in(std::string(ASSETS_DIR) + "/source.bmp", std::ios::binary);
-  const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-  return smoothing::DecodeBmp(file);
-}
 
 // Where the program's opening view shows the source picture's bottom row: searched for on the
 // screen of a first, untimed launch, since the frame and the scroll position decide it.
@@ -164,7 +157,7 @@ class StartUp {
 
 void BM_StartUpAgainstMinimalWindow(benchmark::State& state) {
   StartUp start_up;
-  const smoothing::Raster source = SourcePicture();
+  const smoothing::Raster source = smoothing::AssetPicture("source.bmp");
   const Strip program_painted = start_up.Calibrate(
       PROGRAM_FILE, "Form1", [&](const smoothing::Raster& screen, e2e::Rect client) {
         return FindSourceRow(screen, client, source);

@@ -11,8 +11,8 @@
 
 #include "platform/stored_items.h"
 #include "smoothing/stored_picture.h"
-#include "tests/smoothing/raster_compare.h"
-#include "tests/smoothing/test_pictures.h"
+#include "support/raster_compare.h"
+#include "support/test_pictures.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST_P(StoredPictureItem, IsTheClassNameTheByteCountAndTheBmp) {
   for (const HeaderField& field : kHeader)
     EXPECT_EQ(LittleEndian(item, field.at, field.bytes), field.value) << field.name;
   const std::vector<std::uint8_t> bmp(item.begin() + kBmpAt, item.end());
-  EXPECT_TRUE(bmp == smoothing::AssetBytes(GetParam().asset)) << "not " << GetParam().asset;
+  EXPECT_TRUE(bmp == smoothing::ReadAsset(GetParam().asset)) << "not " << GetParam().asset;
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, StoredPictureItem,

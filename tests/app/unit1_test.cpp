@@ -17,10 +17,9 @@
 #include "platform/native.h"
 #include "platform/stored_items.h"
 #include "smoothing/smooth.h"
-#include "smoothing/stored_picture.h"
-#include "tests/platform/widget_testing.h"
-#include "tests/smoothing/raster_compare.h"
-#include "tests/smoothing/test_pictures.h"
+#include "support/raster_compare.h"
+#include "support/test_pictures.h"
+#include "support/widget_testing.h"
 
 namespace {
 
@@ -51,8 +50,7 @@ class Unit1Test : public ::testing::Test {
     return result;
   }
   static const smoothing::Raster& Source() {
-    static const smoothing::Raster source =
-        smoothing::DecodeBmp(smoothing::AssetBytes("source.bmp"));
+    static const smoothing::Raster source = smoothing::AssetPicture("source.bmp");
     return source;
   }
 };

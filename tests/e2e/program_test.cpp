@@ -3,19 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "screen.h"
-#include "session_test.h"
 #include "smoothing/smooth.h"
-#include "smoothing/stored_picture.h"
-#include "x_session.h"
-#include "x_window.h"
+#include "support/child_process.h"
+#include "support/screen.h"
+#include "support/session_test.h"
+#include "support/test_pictures.h"
+#include "support/x_session.h"
+#include "support/x_window.h"
 
 namespace e2e {
 namespace {
@@ -29,12 +27,6 @@ constexpr int kContentRight = 1020;
 constexpr int kContentBottom = 537;
 constexpr Rect kButton{424, 504, 129, 33};
 constexpr smoothing::Colour kTeal = smoothing::Rgb(0, 128, 128);
-
-Raster ReadBmp(const std::string& name) {
-  std::ifstream in(std::string(ASSETS_DIR) + "/" + name, std::ios::binary);
-  const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-  return smoothing::DecodeBmp(file);
-}
 
 // Where the window's content lies on the screen: the client area, the part of it the scroll bars
 // leave (the viewport) and how far the content is scrolled.
@@ -138,8 +130,8 @@ class ProgramOnScreen : public SessionTest {
     });
   }
 
-  const Raster source_ = ReadBmp("source.bmp");
-  const Raster result_ = ReadBmp("result.bmp");
+  const Raster source_ = smoothing::AssetPicture("source.bmp");
+  const Raster result_ = smoothing::AssetPicture("result.bmp");
   std::optional<ChildProcess> program_;
 };
 

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "child_process.h"
-#include "session_test.h"
-#include "x_window.h"
+#include "support/child_process.h"
+#include "support/session_test.h"
+#include "support/x_window.h"
 
 namespace e2e {
 namespace {

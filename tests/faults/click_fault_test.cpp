@@ -4,12 +4,13 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
 #include "failing_allocation.h"
 #include "platform/exception.h"
-#include "platform/message_box_watch.h"
+#include "support/message_box_watch.h"
 #include "window.h"
 
 namespace {
@@ -22,6 +23,8 @@ struct ClickFault {
   // What the result picture holds after the failed run, given the teal it had and the smoothing.
   bool keepsFullResult;
 };
+
+void PrintTo(const ClickFault& fault, std::ostream* out) { *out << fault.name; }
 
 // The system has no memory for the smoothing's working rows.
 std::function<bool()> OutOfMemoryInHandler() {

@@ -2,10 +2,8 @@
 // "Application Error" and exit code 1, with the window never shown, the form's reference empty
 // again and nothing of the failed form left or leaked. Each case starts the program's way in a
 // child process of its own; a watcher in it reports what the message box found.
-#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <QTimer>
 
 #include <array>
 #include <cstddef>
@@ -18,16 +16,8 @@
 
 #include "app/Unit1.h"
 #include "platform/application.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#define FAULTS_CHECK_LEAKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define FAULTS_CHECK_LEAKS 1
-#endif
-#endif
+#include "support/message_box_watch.h"
+#include "support/sanitizer.h"
 
 namespace {
 
@@ -95,23 +85,13 @@ void StartAndWatch(void (*create)()) noexcept {
   Application->Initialize();
   static ShownWindows shown;
   qApp->installEventFilter(&shown);
-  static QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible()) return;
-    std::string leaks = "unchecked";
-#ifdef FAULTS_CHECK_LEAKS
-    leaks = __lsan_do_recoverable_leak_check() == 0 ? "none" : "found";
-#endif
+  static const MessageBoxWatch watch([](const BoxReport& box) {
     std::fprintf(stderr,
                  "title: %s\ntext: %s\nwindows shown: %d\nreference empty: %s\n"
                  "components left: %d\nleaks: %s\n",
-                 box->windowTitle().toStdString().c_str(), box->text().toStdString().c_str(),
-                 shown.count, referenceIsEmpty() ? "yes" : "no", Application->ComponentCount(),
-                 leaks.c_str());
-    box->button(QMessageBox::Ok)->click();
+                 box.title.c_str(), box.text.c_str(), shown.count,
+                 referenceIsEmpty() ? "yes" : "no", Application->ComponentCount(), LeakCheck());
   });
-  watch.start(5);
   // An exception leaving this noexcept function ends the program as one leaving main() does.
   create();
   std::fprintf(stderr, "the form was made\n");
@@ -130,11 +110,7 @@ class CorruptDescriptionTest : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(CorruptDescriptionTest, EndsInApplicationErrorWithExitCode1) {
   const CorruptCase& corrupt = kCases[GetParam()];
-#ifdef FAULTS_CHECK_LEAKS
-  const std::string leaks = "none";
-#else
-  const std::string leaks = "unchecked";
-#endif
+  const std::string leaks = kUnderAddressSanitizer ? "none" : "unchecked";
   const std::string expected = "title: Application Error\ntext: Exception EReadError in module " +
                                std::string("faults_test") + " at .*" + Escaped(corrupt.message) +
                                ".*\nwindows shown: 0\nreference empty: yes\ncomponents left: 0\n"

@@ -6,15 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/sanitizer.h"
 #include "window.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define FAULTS_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FAULTS_UNDER_ASAN 1
-#endif
-#endif
 
 namespace {
 
@@ -86,10 +79,10 @@ TEST_F(SoakTest, TenThousandClicksGiveOneResultAndLeaveNothingBehind) {
   std::printf("peak resident memory %ld kB before %d clicks, %ld kB more after\n", peakBefore,
               kClicks, growth);
   RecordProperty("peak_resident_growth_kb", std::to_string(growth));
-#ifndef FAULTS_UNDER_ASAN
   // The sanitizer's quarantine keeps freed memory on purpose; its leak check counts there instead.
-  EXPECT_LT(growth, 1024);
-#endif
+  if (!kUnderAddressSanitizer) {
+    EXPECT_LT(growth, 1024);
+  }
 }
 
 TEST_F(SoakTest, SpacePressedDuringARunIsHandledAfterIt) {

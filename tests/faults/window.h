@@ -11,9 +11,9 @@
 #include "app/Unit1.h"
 #include "platform/application.h"
 #include "platform/native.h"
-#include "platform/widget_testing.h"
 #include "smoothing/raster.h"
 #include "smoothing/smooth.h"
+#include "support/widget_testing.h"
 
 class WindowTest : public testing::Test {
  protected:

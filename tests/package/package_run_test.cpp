@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "session_test.h"
-#include "x_window.h"
+#include "support/child_process.h"
+#include "support/session_test.h"
+#include "support/x_window.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "message_box_watch.h"
 #include "platform/application_error.h"
 #include "platform/exception.h"
 #include "platform/form.h"
 #include "platform/program.h"
+#include "support/message_box_watch.h"
 
 namespace {
 
@@ -383,7 +383,6 @@ TEST_P(ApplicationError, ConstructionFailureShowsTheBoxAndExitsWithOne) {
   const ConstructionFailure& failure = GetParam();
   QProcess child;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QT_QPA_PLATFORM", "offscreen");
   environment.insert("QT_SCALE_FACTOR", "2");
   child.setProcessEnvironment(environment);
   child.start(APPLICATION_ERROR_CHILD, failure.arguments);

@@ -22,9 +22,9 @@
 #include "platform/image.h"
 #include "platform/native.h"
 #include "smoothing/stored_picture.h"
-#include "tests/platform/widget_testing.h"
-#include "tests/smoothing/raster_compare.h"
-#include "tests/smoothing/test_pictures.h"
+#include "support/raster_compare.h"
+#include "support/test_pictures.h"
+#include "support/widget_testing.h"
 
 namespace {
 

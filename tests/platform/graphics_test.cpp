@@ -5,8 +5,8 @@
 
 #include "platform/graphics.h"
 #include "smoothing/stored_picture.h"
-#include "tests/smoothing/raster_compare.h"
-#include "tests/smoothing/test_pictures.h"
+#include "support/raster_compare.h"
+#include "support/test_pictures.h"
 
 namespace {
 

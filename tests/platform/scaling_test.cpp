@@ -77,12 +77,13 @@ struct Expectation {
 //     33 * 16 / 13 = 40.6; the right edge, 553 * 16 / 13 = 680.6, would give the same width 159.
 //   144 ppi, text height 20: 652.3, 775.4, 198.5, 50.8; the right edge, 850.8 -> 851, would have
 //     made the width 199.
-//   192 ppi, text height 26: everything doubles.
+//   192 ppi, text height 25, not twice 13: Image1 at 1000, 15.4; Button1 815.4, 969.2, 248.1,
+//     63.46.
 const Expectation kExpectations[] = {
     {96, 11, 13, QRect(520, 8, 7, 5), QRect(424, 504, 129, 33)},
     {120, 14, 16, QRect(640, 10, 7, 5), QRect(522, 620, 159, 41)},
     {144, 17, 20, QRect(800, 12, 7, 5), QRect(652, 775, 198, 51)},
-    {192, 22, 26, QRect(1040, 16, 7, 5), QRect(848, 1008, 258, 66)},
+    {192, 22, 25, QRect(1000, 15, 7, 5), QRect(815, 969, 248, 63)},
 };
 
 TEST(ScalingTest, FontFollowsTheScreenAndControlsFollowTheFont) {

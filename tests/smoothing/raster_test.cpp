@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "counting_observer.h"
-#include "raster_compare.h"
 #include "smoothing/colour.h"
+#include "support/raster_compare.h"
 
 namespace smoothing {
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "counting_observer.h"
-#include "raster_compare.h"
 #include "smoothing/stored_picture.h"
-#include "test_pictures.h"
+#include "support/raster_compare.h"
+#include "support/test_pictures.h"
 
 namespace smoothing {
 namespace {
@@ -55,6 +55,8 @@ struct EdgeValue {
   int y;
   int expected;
 };
+
+void PrintTo(const EdgeValue& edge, std::ostream* out) { *out << edge.name; }
 
 // Uniform sources, one per level, smoothed once per pass for all the rows that use them.
 class UniformEdgeTest : public ::testing::TestWithParam<std::tuple<Pass, EdgeValue>> {
@@ -123,6 +125,8 @@ struct RoundingCase {
   int other;  // the level of that one sample
   int expected;
 };
+
+void PrintTo(const RoundingCase& rounding, std::ostream* out) { *out << rounding.name; }
 
 class RoundingTest : public ::testing::TestWithParam<std::tuple<Pass, RoundingCase>> {};
 
@@ -235,7 +239,7 @@ TEST(FastEqualsReferenceTest, OnEmptyResults) {
 }
 
 TEST(FastEqualsReferenceTest, OnTheBuiltInSource) {
-  const std::vector<std::uint8_t> bmp = AssetBytes("source.bmp");
+  const std::vector<std::uint8_t> bmp = ReadAsset("source.bmp");
   ASSERT_FALSE(bmp.empty());
   const Raster source = DecodeBmp(bmp);
   const Raster reference = Smoothed(kReference, source);

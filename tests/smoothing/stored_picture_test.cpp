@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "raster_compare.h"
-#include "test_pictures.h"
+#include "support/raster_compare.h"
+#include "support/test_pictures.h"
 
 namespace smoothing {
 namespace {
@@ -297,7 +297,7 @@ TEST(StoredPictureTest, EveryCutAndEverySpoiltByteEndsInAPictureOrTheError) {
 class BuiltInPictureTest : public ::testing::Test {
  protected:
   static Raster Decode(const std::string& name) {
-    const Bytes bmp = AssetBytes(name);
+    const Bytes bmp = ReadAsset(name);
     EXPECT_EQ(bmp.size(), 562554u) << name;
     const Bytes stored = Stored(bmp);
     EXPECT_EQ(stored.size(), 562566u);

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <optional>
 
-#include "x_session.h"
+#include "support/x_session.h"
 
 namespace e2e {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "screen.h"
-#include "x_session.h"
+#include "support/screen.h"
+#include "support/x_session.h"
 
 namespace e2e {
 

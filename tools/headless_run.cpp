@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "screen.h"
-#include "x_session.h"
-#include "x_window.h"
+#include "support/screen.h"
+#include "support/x_session.h"
+#include "support/x_window.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
-#include "screen.h"
+#include "support/screen.h"
 
 #include <cctype>
-#include <cstdio>
 #include <stdexcept>
 
 namespace e2e {
@@ -22,12 +21,6 @@ int ReadField(std::span<const std::uint8_t> file, std::size_t& at) {
   if (at == start)
     throw std::runtime_error("PPM header: number expected at byte " + std::to_string(at));
   return value;
-}
-
-std::string Hex(smoothing::Colour colour) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", colour);
-  return text;
 }
 
 }  // namespace
@@ -61,29 +54,6 @@ smoothing::Raster Screenshot(const XSession& session) {
   // -depth 8 keeps maxval at 255 whatever ImageMagick's own quantum depth.
   const std::string ppm = session.Tool({"import", "-window", "root", "-depth", "8", "ppm:-"});
   return DecodePpm({reinterpret_cast<const std::uint8_t*>(ppm.data()), ppm.size()});
-}
-
-std::string Mismatches(const smoothing::Raster& screen, int screen_x, int screen_y,
-                       const smoothing::Raster& picture, Rect area) {
-  constexpr int kShown = 5;
-  std::string report;
-  long count = 0;
-  for (int y = area.y; y < area.y + area.height; ++y) {
-    for (int x = area.x; x < area.x + area.width; ++x) {
-      const int sx = screen_x + (x - area.x);
-      const int sy = screen_y + (y - area.y);
-      const smoothing::Colour want = picture.Pixel(x, y);
-      const smoothing::Colour got = screen.Pixel(sx, sy);
-      if (want == got) continue;
-      if (++count <= kShown) {
-        report += "picture (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + Hex(want) +
-                  ", screen (" + std::to_string(sx) + ", " + std::to_string(sy) + ") shows " +
-                  Hex(got) + "\n";
-      }
-    }
-  }
-  if (count > kShown) report += "... " + std::to_string(count) + " pixels differ in all\n";
-  return report;
 }
 
 }  // namespace e2e

@@ -1,12 +1,10 @@
-// Pictures the tests start from: seeded random ones, and the built-in ones read from the source
-// tree.
+// Pictures the tests and benchmarks start from: seeded random ones, and the built-in ones read from
+// the source tree's assets/.
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <random>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "smoothing/raster.h"
@@ -23,9 +21,10 @@ inline Raster RandomPicture(int width, int height, std::uint32_t seed) {
   return picture;
 }
 
-inline std::vector<std::uint8_t> AssetBytes(const std::string& name) {
-  std::ifstream in(std::string(SMOOTHING_ASSETS_DIR) + "/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+// The bytes of the file `name` in assets/; throws std::runtime_error when it cannot be read.
+std::vector<std::uint8_t> ReadAsset(std::string_view name);
+
+// The BMP file `name` in assets/, decoded.
+Raster AssetPicture(std::string_view name);
 
 }  // namespace smoothing
