@@ -151,7 +151,10 @@ void XSession::StartWindowManager(const std::vector<std::string>& argv, bool ewm
     std::filesystem::create_directories((home / file.path).parent_path());
     std::ofstream(home / file.path) << file.text;
   }
-  std::vector<std::string> environment = environment_;
+  // Its own settings, not the user's, and none shared with another session's.
+  std::vector<std::string> environment;
+  for (const std::string& variable : environment_)
+    if (!variable.starts_with("HOME=")) environment.push_back(variable);
   environment.push_back("HOME=" + home.string());
   window_manager_.emplace(argv, SpawnOptions{environment, Log(argv.front()), -1});
   WaitForWindowManager("take over " + display_, [&] { return RootRedirected(display_); });
