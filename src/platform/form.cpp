@@ -27,7 +27,9 @@ namespace {
 // was; our form scrolls only when the focus passes to another control.
 class ScrollingArea : public QScrollArea {
  protected:
-  bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+  bool focusNextPrevChild(bool next) override {
+    return QWidget::focusNextPrevChild(next);  // NOLINT(bugprone-parent-virtual-call): on purpose
+  }
 };
 
 // The viewport shows the content widget, whose size is the scroll range; the controls are its
