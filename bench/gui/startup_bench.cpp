@@ -17,9 +17,9 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -298,44 +298,62 @@ struct Samples {
   }
 };
 
-void PrintTable(const std::array<Samples, 3>& s, int launches) {
-  const Samples& program = s[0];
-  const Samples& twin = s[1];
-  const Samples& bare = s[2];
+// The program, the twin, the bare window, then the baseline build if there is one.
+void PrintTable(const std::vector<Candidate>& candidates, const std::vector<Samples>& samples,
+                int launches) {
   const auto m = [](const std::vector<double>& v) { return Median(v); };
+  const Samples& program = samples[0];
+  const Samples& twin = samples[1];
+  const Samples& bare = samples[2];
+  const bool baseline = samples.size() > 3;
   std::printf("\nMedians of %d launches of each, alternating (Xvfb + openbox):\n\n", launches);
-  std::printf("| | program | plain-Qt twin | bare window | program / twin | program / bare |\n");
-  std::printf("|---|---|---|---|---|---|\n");
+  std::printf("| | program | plain-Qt twin | bare window | program / twin | program / bare |%s\n",
+              baseline ? " baseline | program / baseline |" : "");
+  std::printf("|---|---|---|---|---|---|%s\n", baseline ? "---|---|" : "");
   const auto time_row = [&](const char* what, const std::vector<double> Samples::*field) {
-    std::printf("| %s | %.1f ms | %.1f ms | %.1f ms | %.2fx | %.2fx |\n", what, m(program.*field),
+    std::printf("| %s | %.1f ms | %.1f ms | %.1f ms | %.2fx | %.2fx |", what, m(program.*field),
                 m(twin.*field), m(bare.*field), m(program.*field) / m(twin.*field),
                 m(program.*field) / m(bare.*field));
+    if (baseline)
+      std::printf(" %.1f ms | %.2fx |", m(samples[3].*field),
+                  m(program.*field) / m(samples[3].*field));
+    std::printf("\n");
   };
   time_row("launch to shown", &Samples::shown);
   time_row("launch to painted", &Samples::painted);
-  std::printf("| peak RSS | %.2f MB | %.2f MB | %.2f MB | %+.2f MB | %+.2f MB |\n", m(program.peak),
+  std::printf("| peak RSS | %.2f MB | %.2f MB | %.2f MB | %+.2f MB | %+.2f MB |", m(program.peak),
               m(twin.peak), m(bare.peak), m(program.peak) - m(twin.peak),
               m(program.peak) - m(bare.peak));
-  std::printf("| Space to first result pixel | %.2f ms | %.2f ms | | %.2fx | |\n", m(program.space),
+  if (baseline)
+    std::printf(" %.2f MB | %+.2f MB |", m(samples[3].peak), m(program.peak) - m(samples[3].peak));
+  std::printf("\n| Space to first result pixel | %.2f ms | %.2f ms | | %.2fx | |", m(program.space),
               m(twin.space), m(program.space) / m(twin.space));
-  std::printf("| one read of that pixel (floor) | %.3f ms | %.3f ms | | | |\n\n", m(program.floor),
-              m(twin.floor));
+  if (baseline)
+    std::printf(" %.2f ms | %.2fx |", m(samples[3].space), m(program.space) / m(samples[3].space));
+  std::printf("\n| one read of that pixel (floor) | %.3f ms | %.3f ms | | | |%s\n\n",
+              m(program.floor), m(twin.floor), baseline ? " | |" : "");
+  if (baseline) std::printf("Baseline: %s\n\n", candidates[3].file.c_str());
   std::fflush(stdout);
 }
 
+// GUI_BENCH_BASELINE names another build of the program, say main's, to launch in the same
+// rotation, so that a change is measured side by side with what it changes.
 void BM_StartUpAgainstTwinAndBareWindow(benchmark::State& state) {
   Bench bench;
-  const std::array<Candidate, 3> candidates = {
+  std::vector<Candidate> candidates = {
       bench.Calibrate("program", PROGRAM_FILE, "Form1", true),
       bench.Calibrate("twin", TWIN_WINDOW_FILE, "Form1", true),
       bench.Calibrate("bare", MINIMAL_WINDOW_FILE, "Minimal", false),
   };
-  std::array<Samples, 3> samples;
+  if (const char* baseline = std::getenv("GUI_BENCH_BASELINE"); baseline && *baseline)
+    candidates.push_back(bench.Calibrate("baseline", baseline, "Form1", true));
+  const int count = static_cast<int>(candidates.size());
+  std::vector<Samples> samples(candidates.size());
   int launches = 0;
   for (auto _ : state) {
     // Each takes each place in turn, so that none always follows the same one.
-    for (int i = 0; i < 3; ++i) {
-      const int which = (launches + i) % 3;
+    for (int i = 0; i < count; ++i) {
+      const int which = (launches + i) % count;
       const Launched launched = bench.Launch(candidates[which]);
       samples[which].Add(launched);
       if (which == 0) state.SetIterationTime(launched.painted_ms / 1e3);
@@ -353,7 +371,7 @@ void BM_StartUpAgainstTwinAndBareWindow(benchmark::State& state) {
   state.counters["peak_above_twin_MB"] = m(program.peak) - m(twin.peak);
   state.counters["space_ms"] = m(program.space);
   state.counters["space_vs_twin"] = m(program.space) / m(twin.space);
-  PrintTable(samples, launches);
+  PrintTable(candidates, samples, launches);
 }
 BENCHMARK(BM_StartUpAgainstTwinAndBareWindow)
     ->UseManualTime()

@@ -3,12 +3,8 @@
 #include <locale.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QIcon>
-#include <QImage>
-#include <QImageReader>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -22,8 +18,8 @@
 #include "platform/exception.h"
 #include "platform/form.h"
 #include "platform/internal/qt_application.h"
+#include "platform/internal/window_icon.h"
 #include "platform/program.h"
-#include "platform/stored_items.h"
 
 struct TApplication::Platform {
   // Empty while the windowing side is down, or when someone else made the QApplication.
@@ -57,16 +53,8 @@ void TApplication::Initialize() {
   // The window class; a display name would be appended to every window title.
   QCoreApplication::setApplicationName(QString::fromStdString(title_));
   // The program's icon, where it packs one.
-  const auto icon = FindStoredItem("MAINICON");
-  if (!icon) return;
-  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(icon->data()),
-                                             static_cast<qsizetype>(icon->size()));
-  QBuffer device(&bytes);
-  device.open(QIODevice::ReadOnly);
-  // It is a PNG: asking every image plugin whether it knows the bytes would load them all.
-  QImageReader reader(&device, "png");
-  reader.setAutoDetectImageFormat(false);
-  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(reader.read())));
+  const QIcon icon = StoredWindowIcon();
+  if (!icon.isNull()) QApplication::setWindowIcon(icon);
 }
 
 void TApplication::InitializeForm(TCustomForm& form, const TPublished& published) {
