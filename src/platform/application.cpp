@@ -11,12 +11,14 @@
 #include <climits>
 #include <cwchar>
 #include <cwctype>
+#include <optional>
 #include <typeinfo>
 #include <utility>
 
 #include "platform/application_error.h"
 #include "platform/exception.h"
 #include "platform/form.h"
+#include "platform/internal/font_warm_up.h"
 #include "platform/internal/qt_application.h"
 #include "platform/internal/window_icon.h"
 #include "platform/program.h"
@@ -24,6 +26,7 @@
 struct TApplication::Platform {
   // Empty while the windowing side is down, or when someone else made the QApplication.
   std::unique_ptr<QApplication> qt;
+  std::optional<FontWarmUp> fonts;
 };
 
 TApplication::TApplication()
@@ -41,6 +44,7 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
   if (QCoreApplication::instance() != nullptr) return;
   platform_->qt = MakeQtApplication(ProgramFileName());
+  platform_->fonts.emplace();
   // Qt must go down before any of its own statics do, and some of those are made after ours, so
   // static destruction is too late. At exit the main thread's thread_local objects are destroyed
   // before any static one: this takes everything down when the program ends without Run().
@@ -87,6 +91,7 @@ void TApplication::Terminate() {
 void TApplication::Shutdown() {
   // The forms' widgets must go while Qt is still up.
   while (ComponentCount() > 0) delete Component(0);
+  platform_->fonts.reset();
   platform_->qt.reset();
   terminated_ = false;
 }
