@@ -17,7 +17,7 @@ SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
                 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            qt6-base-dev libgl-dev libx11-dev libxcb1-dev fonts-dejavu-core fontconfig \
+            qt6-base-dev libgl-dev libx11-dev libxtst-dev libxcb1-dev fonts-dejavu-core fontconfig \
             xvfb xauth openbox fluxbox icewm twm xdotool x11-utils imagemagick \
             dpkg-dev desktop-file-utils appstream lintian devscripts clang-14 libclang-rt-14-dev clang-format
 

@@ -58,3 +58,23 @@ function(smoothing_add_stored_file target)
   set_source_files_properties(${arg_FILE} PROPERTIES QT_RESOURCE_ALIAS ${arg_ITEM})
   qt_add_resources(${target} "stored_${arg_ITEM}" PREFIX /stored FILES ${arg_FILE} OPTIONS --no-compress)
 endfunction()
+
+# smoothing_add_stored_icon(<target> ITEM <name> FILE <png> SIZES <side>...): packs a square PNG as
+# the window icon's ready pixels at each side, made by pack_icon at build time, as item <name>.
+function(smoothing_add_stored_icon target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "ITEM;FILE" "SIZES")
+  if(NOT arg_ITEM OR NOT arg_FILE OR NOT arg_SIZES OR arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "smoothing_add_stored_icon(<target> ITEM <name> FILE <png> SIZES <side>...)")
+  endif()
+  cmake_path(ABSOLUTE_PATH arg_FILE BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  set(icon ${CMAKE_CURRENT_BINARY_DIR}/stored_items/${target}/${arg_ITEM}.icon)
+  add_custom_command(
+    OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/stored_items/${target}
+    COMMAND pack_icon ${arg_FILE} ${icon} ${arg_SIZES}
+    DEPENDS pack_icon ${arg_FILE}
+    COMMENT "Packing ${arg_ITEM} at ${arg_SIZES}"
+    VERBATIM)
+  set_source_files_properties(${icon} PROPERTIES GENERATED TRUE QT_RESOURCE_ALIAS ${arg_ITEM})
+  qt_add_resources(${target} "stored_${arg_ITEM}" PREFIX /stored FILES ${icon} OPTIONS --no-compress)
+endfunction()

@@ -1,21 +1,29 @@
-// Start-up, from launch to first paint, and peak memory: the program against a minimal Qt window,
-// launched alternately on one private Xvfb with openbox. Measured from outside: the clock stops
-// when the screen first shows what the window paints (a row of the source picture for the
-// program, the window's background for the minimal one), read straight from the server every
-// millisecond. Peak memory is the child's VmHWM just before it is stopped after that paint: its
-// ru_maxrss would start from this process's own peak, which a spawned child inherits at exec.
+// Start-up, peak memory and a real Space press, measured from outside on one private Xvfb with
+// openbox: the program against its plain-Qt twin (the same window written straight in Qt
+// Widgets) and a bare Qt window of the same outer bounds, launched alternately, the order turned
+// round each iteration. Times run from the spawn:
+// - shown: the window manager maps the window's frame (a MapNotify on the root window);
+// - painted: a known row of the client reads back from the server in its final colours;
+// - Space: from the key sent through XTEST to the first read that finds a result pixel changed,
+//   beside the floor of that same read when nothing changes.
+// Peak memory is the child's VmHWM once it has painted: its ru_maxrss would start from this
+// process's own peak, which a spawned child inherits at exec.
 #include <benchmark/benchmark.h>
+#include <poll.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "median.h"
@@ -30,6 +38,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using smoothing::Colour;
 
+double MillisecondsSince(Clock::time_point start, Clock::time_point end) {
+  return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
 // A row of pixels the screen shows once a window has painted.
 struct Strip {
   int x = 0;
@@ -37,31 +49,87 @@ struct Strip {
   std::vector<Colour> colours;
 };
 
-class ScreenReader {
+// A pixel of the result view, and the colour it has until the first smoothing shows.
+struct Probe {
+  int x = 0;
+  int y = 0;
+  Colour before = 0;
+};
+
+// This process's own connection to the session's server: screen reads, the root window's map
+// events and XTEST keys.
+class ServerConnection {
  public:
-  explicit ScreenReader(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+  explicit ServerConnection(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
     if (display_ == nullptr) throw std::runtime_error("cannot open display " + display);
+    int event, error, major, minor;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor))
+      throw std::runtime_error("the X server has no XTEST");
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    space_ = XKeysymToKeycode(display_, XK_space);
   }
-  ScreenReader(const ScreenReader&) = delete;
-  ScreenReader& operator=(const ScreenReader&) = delete;
-  ~ScreenReader() { XCloseDisplay(display_); }
+  ServerConnection(const ServerConnection&) = delete;
+  ServerConnection& operator=(const ServerConnection&) = delete;
+  ~ServerConnection() { XCloseDisplay(display_); }
 
   bool Shows(const Strip& strip) const {
     XImage* image = XGetImage(display_, DefaultRootWindow(display_), strip.x, strip.y,
                               static_cast<unsigned>(strip.colours.size()), 1, AllPlanes, ZPixmap);
     if (image == nullptr) return false;
     bool same = true;
-    for (int i = 0; same && i < static_cast<int>(strip.colours.size()); ++i) {
-      const unsigned long pixel = XGetPixel(image, i, 0);
-      same =
-          smoothing::Rgb(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF) == strip.colours[i];
-    }
+    for (int i = 0; same && i < static_cast<int>(strip.colours.size()); ++i)
+      same = ColourOf(XGetPixel(image, i, 0)) == strip.colours[i];
     XDestroyImage(image);
     return same;
   }
 
+  std::optional<Colour> Pixel(int x, int y) const {
+    XImage* image =
+        XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return std::nullopt;
+    const Colour colour = ColourOf(XGetPixel(image, 0, 0));
+    XDestroyImage(image);
+    return colour;
+  }
+
+  // Whether a managed top-level window was mapped since the last call.
+  bool WindowMapped() {
+    bool mapped = false;
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == MapNotify && !event.xmap.override_redirect) mapped = true;
+    }
+    return mapped;
+  }
+
+  // Until an event arrives or `bound` passes.
+  void WaitForEvent(std::chrono::milliseconds bound) const {
+    if (XQLength(display_) > 0) return;
+    pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+    poll(&connection, 1, static_cast<int>(bound.count()));
+  }
+
+  Window FocusedWindow() const {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus;
+  }
+
+  void PressSpace() const {
+    XTestFakeKeyEvent(display_, space_, True, CurrentTime);
+    XTestFakeKeyEvent(display_, space_, False, CurrentTime);
+    XFlush(display_);
+  }
+
  private:
+  static Colour ColourOf(unsigned long pixel) {
+    return smoothing::Rgb(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF);
+  }
+
   Display* display_;
+  KeyCode space_ = 0;
 };
 
 double PeakMegabytes(pid_t pid) {
@@ -71,13 +139,8 @@ double PeakMegabytes(pid_t pid) {
   throw std::runtime_error("no VmHWM for process " + std::to_string(pid));
 }
 
-struct Launched {
-  double first_paint_ms = 0;
-  double peak_mb = 0;
-};
-
-// Where the program's opening view shows the source picture's bottom row: searched for on the
-// screen of a first, untimed launch, since the frame and the scroll position decide it.
+// Where the opening view shows the source picture's bottom row: searched for on the screen of a
+// first, untimed launch, since the frame and the scroll position decide it.
 std::optional<Strip> FindSourceRow(const smoothing::Raster& screen, const e2e::Rect& client,
                                    const smoothing::Raster& source) {
   const int row = source.Height() - 1;
@@ -98,7 +161,7 @@ std::optional<Strip> FindSourceRow(const smoothing::Raster& screen, const e2e::R
   return std::nullopt;
 }
 
-// The minimal window's background across the middle of its client area, once it shows.
+// The bare window's background across the middle of its client area, once it shows.
 std::optional<Strip> FindBackground(const smoothing::Raster& screen, const e2e::Rect& client) {
   Strip strip{client.x + client.width / 4, client.y + client.height / 2, {}};
   const Colour background = screen.Pixel(strip.x, strip.y);
@@ -110,80 +173,209 @@ std::optional<Strip> FindBackground(const smoothing::Raster& screen, const e2e::
   return strip;
 }
 
-class StartUp {
- public:
-  StartUp() : reader_(session_.Display()) {}
+// The result picture lies 512 pixels right of the source (its Left 520 against 8), on the same
+// rows.
+constexpr int kResultOffset = 512;
+constexpr int kProbeInset = 16;
 
-  template <typename Locate>
-  Strip Calibrate(const std::string& program, const std::string& title, Locate locate) {
-    e2e::ChildProcess child = session_.Launch({program});
+struct Candidate {
+  std::string name;
+  std::string file;
+  std::string title;
+  Strip painted;
+  std::optional<Probe> probe;
+};
+
+struct Launched {
+  double shown_ms = 0;
+  double painted_ms = 0;
+  double peak_mb = 0;
+  std::optional<double> space_ms;
+  std::optional<double> read_floor_ms;
+};
+
+class Bench {
+ public:
+  Bench() : server_(session_.Display()) {}
+
+  Candidate Calibrate(std::string name, std::string file, std::string title, bool smooths) {
+    e2e::ChildProcess child = session_.Launch({file});
     const e2e::XWindow window = e2e::XWindow::Find(session_, child.Pid(), title);
     const e2e::Rect client = window.Client();
+    Candidate candidate{std::move(name), std::move(file), std::move(title), {}, {}};
     std::optional<Strip> strip;
-    e2e::PollUntil([&] { return (strip = locate(e2e::Screenshot(session_), client)).has_value(); });
-    if (!strip) throw std::runtime_error(title + " never showed what it paints");
-    Stop(child, *strip);
-    return *strip;
+    smoothing::Raster screen;
+    e2e::PollUntil([&] {
+      screen = e2e::Screenshot(session_);
+      strip = smooths ? FindSourceRow(screen, client, source_) : FindBackground(screen, client);
+      return strip.has_value();
+    });
+    if (!strip) throw std::runtime_error(candidate.name + " never showed what it paints");
+    candidate.painted = *strip;
+    if (smooths) {
+      const Probe probe{strip->x + kResultOffset + kProbeInset, strip->y,
+                        screen.Pixel(strip->x + kResultOffset + kProbeInset, strip->y)};
+      if (probe.before != smoothing::Rgb(0, 128, 128))
+        throw std::runtime_error(candidate.name + " shows no teal result where it should");
+      candidate.probe = probe;
+    }
+    Stop(child, candidate.painted);
+    return candidate;
   }
 
-  Launched Launch(const std::string& program, const Strip& painted) {
+  Launched Launch(const Candidate& candidate) {
+    server_.WindowMapped();  // whatever was mapped before this launch
     const Clock::time_point launched = Clock::now();
-    e2e::ChildProcess child = session_.Launch({program});
-    while (!reader_.Shows(painted)) {
+    e2e::ChildProcess child = session_.Launch({candidate.file});
+    std::optional<Clock::time_point> shown;
+    for (;;) {
+      if (!shown && server_.WindowMapped()) shown = Clock::now();
+      if (server_.Shows(candidate.painted)) break;
       if (child.WaitForExit(std::chrono::milliseconds(0)))
-        throw std::runtime_error(program + " ended before it painted");
+        throw std::runtime_error(candidate.name + " ended before it painted");
       if (Clock::now() - launched > std::chrono::seconds(20))
-        throw std::runtime_error(program + " did not paint within 20 s");
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        throw std::runtime_error(candidate.name + " did not paint within 20 s");
+      server_.WaitForEvent(std::chrono::milliseconds(1));
     }
-    const Clock::time_point painted_at = Clock::now();
-    const double peak_mb = PeakMegabytes(child.Pid());
-    Stop(child, painted);
-    return Launched{std::chrono::duration<double, std::milli>(painted_at - launched).count(),
-                    peak_mb};
+    const Clock::time_point painted = Clock::now();
+    if (!shown) shown = painted;
+    Launched result{MillisecondsSince(launched, *shown),
+                    MillisecondsSince(launched, painted),
+                    PeakMegabytes(child.Pid()),
+                    {},
+                    {}};
+    if (candidate.probe) PressSpace(candidate, child, *candidate.probe, result);
+    Stop(child, candidate.painted);
+    return result;
   }
 
  private:
+  // Once the window holds the keyboard, the floor of one read of the probe, then Space to the
+  // first read that finds it changed.
+  void PressSpace(const Candidate& candidate, e2e::ChildProcess& child, const Probe& probe,
+                  Launched& result) {
+    const e2e::XWindow window = e2e::XWindow::Find(session_, child.Pid(), candidate.title);
+    const Window id = std::stoul(window.Id());
+    if (!e2e::PollUntil([&] { return server_.FocusedWindow() == id; }))
+      throw std::runtime_error(candidate.name + " never got the keyboard focus");
+    std::vector<double> reads;
+    for (int i = 0; i < 21; ++i) {
+      const Clock::time_point start = Clock::now();
+      if (server_.Pixel(probe.x, probe.y) != probe.before)
+        throw std::runtime_error(candidate.name + "'s result changed before Space");
+      reads.push_back(MillisecondsSince(start, Clock::now()));
+    }
+    result.read_floor_ms = Median(reads);
+    const Clock::time_point pressed = Clock::now();
+    server_.PressSpace();
+    while (server_.Pixel(probe.x, probe.y) == probe.before) {
+      if (Clock::now() - pressed > std::chrono::seconds(10))
+        throw std::runtime_error(candidate.name + " showed no result within 10 s of Space");
+    }
+    result.space_ms = MillisecondsSince(pressed, Clock::now());
+  }
+
   // Stops the child, then waits until its pixels are gone, so that the next launch is seen afresh.
   void Stop(e2e::ChildProcess& child, const Strip& painted) {
     child.Stop();
-    if (!e2e::PollUntil([&] { return !reader_.Shows(painted); }))
+    if (!e2e::PollUntil([&] { return !server_.Shows(painted); }))
       throw std::runtime_error("a stopped window's pixels stayed on the screen");
   }
 
   e2e::XSession session_;
-  ScreenReader reader_;
+  ServerConnection server_;
+  const smoothing::Raster source_ = smoothing::AssetPicture("source.bmp");
 };
 
-void BM_StartUpAgainstMinimalWindow(benchmark::State& state) {
-  StartUp start_up;
-  const smoothing::Raster source = smoothing::AssetPicture("source.bmp");
-  const Strip program_painted = start_up.Calibrate(
-      PROGRAM_FILE, "Form1", [&](const smoothing::Raster& screen, e2e::Rect client) {
-        return FindSourceRow(screen, client, source);
-      });
-  const Strip minimal_painted = start_up.Calibrate(MINIMAL_WINDOW_FILE, "Minimal", FindBackground);
-
-  std::vector<double> program_ms, minimal_ms, program_mb, minimal_mb;
-  for (auto _ : state) {
-    const Launched minimal = start_up.Launch(MINIMAL_WINDOW_FILE, minimal_painted);
-    const Launched program = start_up.Launch(PROGRAM_FILE, program_painted);
-    state.SetIterationTime(program.first_paint_ms / 1e3);
-    minimal_ms.push_back(minimal.first_paint_ms);
-    program_ms.push_back(program.first_paint_ms);
-    minimal_mb.push_back(minimal.peak_mb);
-    program_mb.push_back(program.peak_mb);
+struct Samples {
+  std::vector<double> shown, painted, peak, space, floor;
+  void Add(const Launched& launched) {
+    shown.push_back(launched.shown_ms);
+    painted.push_back(launched.painted_ms);
+    peak.push_back(launched.peak_mb);
+    if (launched.space_ms) space.push_back(*launched.space_ms);
+    if (launched.read_floor_ms) floor.push_back(*launched.read_floor_ms);
   }
-  state.counters["program_ms"] = Median(program_ms);
-  state.counters["minimal_ms"] = Median(minimal_ms);
-  state.counters["time_ratio"] = Median(program_ms) / Median(minimal_ms);
-  state.counters["program_peak_MB"] = Median(program_mb);
-  state.counters["minimal_peak_MB"] = Median(minimal_mb);
-  state.counters["peak_above_MB"] = Median(program_mb) - Median(minimal_mb);
+};
+
+// The program, the twin, the bare window, then the baseline build if there is one.
+void PrintTable(const std::vector<Candidate>& candidates, const std::vector<Samples>& samples,
+                int launches) {
+  const auto m = [](const std::vector<double>& v) { return Median(v); };
+  const Samples& program = samples[0];
+  const Samples& twin = samples[1];
+  const Samples& bare = samples[2];
+  const bool baseline = samples.size() > 3;
+  std::printf("\nMedians of %d launches of each, alternating (Xvfb + openbox):\n\n", launches);
+  std::printf("| | program | plain-Qt twin | bare window | program / twin | program / bare |%s\n",
+              baseline ? " baseline | program / baseline |" : "");
+  std::printf("|---|---|---|---|---|---|%s\n", baseline ? "---|---|" : "");
+  const auto time_row = [&](const char* what, const std::vector<double> Samples::*field) {
+    std::printf("| %s | %.1f ms | %.1f ms | %.1f ms | %.2fx | %.2fx |", what, m(program.*field),
+                m(twin.*field), m(bare.*field), m(program.*field) / m(twin.*field),
+                m(program.*field) / m(bare.*field));
+    if (baseline)
+      std::printf(" %.1f ms | %.2fx |", m(samples[3].*field),
+                  m(program.*field) / m(samples[3].*field));
+    std::printf("\n");
+  };
+  time_row("launch to shown", &Samples::shown);
+  time_row("launch to painted", &Samples::painted);
+  std::printf("| peak RSS | %.2f MB | %.2f MB | %.2f MB | %+.2f MB | %+.2f MB |", m(program.peak),
+              m(twin.peak), m(bare.peak), m(program.peak) - m(twin.peak),
+              m(program.peak) - m(bare.peak));
+  if (baseline)
+    std::printf(" %.2f MB | %+.2f MB |", m(samples[3].peak), m(program.peak) - m(samples[3].peak));
+  std::printf("\n| Space to first result pixel | %.2f ms | %.2f ms | | %.2fx | |", m(program.space),
+              m(twin.space), m(program.space) / m(twin.space));
+  if (baseline)
+    std::printf(" %.2f ms | %.2fx |", m(samples[3].space), m(program.space) / m(samples[3].space));
+  std::printf("\n| one read of that pixel (floor) | %.3f ms | %.3f ms | | | |%s\n\n",
+              m(program.floor), m(twin.floor), baseline ? " | |" : "");
+  if (baseline) std::printf("Baseline: %s\n\n", candidates[3].file.c_str());
+  std::fflush(stdout);
 }
-BENCHMARK(BM_StartUpAgainstMinimalWindow)
+
+// GUI_BENCH_BASELINE names another build of the program, say main's, to launch in the same
+// rotation, so that a change is measured side by side with what it changes.
+void BM_StartUpAgainstTwinAndBareWindow(benchmark::State& state) {
+  Bench bench;
+  std::vector<Candidate> candidates = {
+      bench.Calibrate("program", PROGRAM_FILE, "Form1", true),
+      bench.Calibrate("twin", TWIN_WINDOW_FILE, "Form1", true),
+      bench.Calibrate("bare", MINIMAL_WINDOW_FILE, "Minimal", false),
+  };
+  if (const char* baseline = std::getenv("GUI_BENCH_BASELINE"); baseline && *baseline)
+    candidates.push_back(bench.Calibrate("baseline", baseline, "Form1", true));
+  const int count = static_cast<int>(candidates.size());
+  std::vector<Samples> samples(candidates.size());
+  int launches = 0;
+  for (auto _ : state) {
+    // Each takes each place in turn, so that none always follows the same one.
+    for (int i = 0; i < count; ++i) {
+      const int which = (launches + i) % count;
+      const Launched launched = bench.Launch(candidates[which]);
+      samples[which].Add(launched);
+      if (which == 0) state.SetIterationTime(launched.painted_ms / 1e3);
+    }
+    ++launches;
+  }
+  const auto m = [](const std::vector<double>& v) { return Median(v); };
+  const Samples& program = samples[0];
+  const Samples& twin = samples[1];
+  const Samples& bare = samples[2];
+  state.counters["painted_ms"] = m(program.painted);
+  state.counters["painted_vs_twin"] = m(program.painted) / m(twin.painted);
+  state.counters["painted_vs_bare"] = m(program.painted) / m(bare.painted);
+  state.counters["shown_vs_twin"] = m(program.shown) / m(twin.shown);
+  state.counters["peak_above_twin_MB"] = m(program.peak) - m(twin.peak);
+  state.counters["space_ms"] = m(program.space);
+  state.counters["space_vs_twin"] = m(program.space) / m(twin.space);
+  PrintTable(candidates, samples, launches);
+}
+BENCHMARK(BM_StartUpAgainstTwinAndBareWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(21);
+    ->Iterations(15);
 
 }  // namespace

@@ -3,31 +3,30 @@
 #include <locale.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QIcon>
-#include <QImage>
-#include <QImageReader>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
 #include <climits>
 #include <cwchar>
 #include <cwctype>
+#include <optional>
 #include <typeinfo>
 #include <utility>
 
 #include "platform/application_error.h"
 #include "platform/exception.h"
 #include "platform/form.h"
+#include "platform/internal/font_warm_up.h"
 #include "platform/internal/qt_application.h"
+#include "platform/internal/window_icon.h"
 #include "platform/program.h"
-#include "platform/stored_items.h"
 
 struct TApplication::Platform {
   // Empty while the windowing side is down, or when someone else made the QApplication.
   std::unique_ptr<QApplication> qt;
+  std::optional<FontWarmUp> fonts;
 };
 
 TApplication::TApplication()
@@ -45,6 +44,7 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
   if (QCoreApplication::instance() != nullptr) return;
   platform_->qt = MakeQtApplication(ProgramFileName());
+  platform_->fonts.emplace();
   // Qt must go down before any of its own statics do, and some of those are made after ours, so
   // static destruction is too late. At exit the main thread's thread_local objects are destroyed
   // before any static one: this takes everything down when the program ends without Run().
@@ -57,16 +57,8 @@ void TApplication::Initialize() {
   // The window class; a display name would be appended to every window title.
   QCoreApplication::setApplicationName(QString::fromStdString(title_));
   // The program's icon, where it packs one.
-  const auto icon = FindStoredItem("MAINICON");
-  if (!icon) return;
-  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(icon->data()),
-                                             static_cast<qsizetype>(icon->size()));
-  QBuffer device(&bytes);
-  device.open(QIODevice::ReadOnly);
-  // It is a PNG: asking every image plugin whether it knows the bytes would load them all.
-  QImageReader reader(&device, "png");
-  reader.setAutoDetectImageFormat(false);
-  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(reader.read())));
+  const QIcon icon = StoredWindowIcon();
+  if (!icon.isNull()) QApplication::setWindowIcon(icon);
 }
 
 void TApplication::InitializeForm(TCustomForm& form, const TPublished& published) {
@@ -99,6 +91,7 @@ void TApplication::Terminate() {
 void TApplication::Shutdown() {
   // The forms' widgets must go while Qt is still up.
   while (ComponentCount() > 0) delete Component(0);
+  platform_->fonts.reset();
   platform_->qt.reset();
   terminated_ = false;
 }

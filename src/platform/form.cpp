@@ -20,6 +20,7 @@
 #include "platform/internal/window_manager.h"
 #include "platform/reader.h"
 #include "platform/scaling.h"
+#include "platform/stored_items.h"
 
 namespace {
 
@@ -223,7 +224,14 @@ TCustomForm::~TCustomForm() = default;
 void TCustomForm::ReadDescription(const TPublished& published) {
   const std::span<const std::uint8_t> bytes = LoadStoredItem(published.ClassName());
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  ReadDescription(published, ParseDescription(text, published.ClassName()), LoadStoredItem);
+  std::vector<std::string> itemsRead;
+  const StoredItemLoader loader = [&itemsRead](std::string_view name) {
+    itemsRead.emplace_back(name);
+    return LoadStoredItem(name);
+  };
+  ReadDescription(published, ParseDescription(text, published.ClassName()), loader);
+  // The pictures are in their rasters now; their stored bytes need not stay in memory.
+  for (const std::string& name : itemsRead) ReleaseStoredItem(name);
 }
 
 void TCustomForm::ReadDescription(const TPublished& published, const DescriptionObject& description,

@@ -3,19 +3,25 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <system_error>
-
 std::string ProgramFilePath() {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) return path.string();
+  // readlink itself: std::filesystem would page in some 200 KB of the C++ library at start.
+  std::string path(256, '\0');
+  for (;;) {
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    if (length < 0) break;
+    if (static_cast<std::size_t>(length) < path.size()) {
+      path.resize(static_cast<std::size_t>(length));
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
   const std::vector<std::string> commandLine = ProgramCommandLine();
   return commandLine.empty() ? std::string() : commandLine.front();
 }
 
 std::string ProgramFileName() {
-  return std::filesystem::path(ProgramFilePath()).filename().string();
+  const std::string path = ProgramFilePath();
+  return path.substr(path.rfind('/') + 1);
 }
 
 std::vector<std::string> ProgramCommandLine() {

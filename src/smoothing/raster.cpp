@@ -25,6 +25,17 @@ Raster::Raster(int width, int height, Colour fill)
       words_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
              WordFromColour(fill)) {}
 
+Raster::Raster(int width, int height, std::vector<Word> words)
+    : width_(CheckedSide(width, "width")),
+      height_(CheckedSide(height, "height")),
+      words_(std::move(words)) {
+  if (words_.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {
+    throw std::invalid_argument("Raster of " + std::to_string(width_) + " x " +
+                                std::to_string(height_) + " given " +
+                                std::to_string(words_.size()) + " pixels");
+  }
+}
+
 Raster::Raster(const Raster& other)
     : width_(other.width_), height_(other.height_), words_(other.words_) {}
 

@@ -44,6 +44,9 @@ class Raster {
   Raster() = default;
   // Throws std::invalid_argument when a side is negative or larger than kMaxSide.
   Raster(int width, int height, Colour fill = Rgb(0, 0, 0));
+  // Takes over `words`, rows top to bottom, so that a decoder writes each pixel once; throws
+  // std::invalid_argument also when there are not width x height of them.
+  Raster(int width, int height, std::vector<Word> words);
 
   // Copies carry the pixels only; the observer stays with the original.
   Raster(const Raster& other);

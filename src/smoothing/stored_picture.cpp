@@ -174,15 +174,20 @@ Raster DecodeBmp(std::span<const std::uint8_t> file) {
            ByteCount(pixel_bytes) + " for " + std::to_string(width) + " x " +
                std::to_string(height) + " pixels");
   }
-  Raster picture(width, height);
-  for (int stored_row = 0; stored_row < height; ++stored_row) {
-    const auto bytes = in.Bytes("BMP pixel row", row_bytes);  // the fill bytes are skipped
-    const auto row = picture.Row(bottom_up ? height - 1 - stored_row : stored_row);
+  // Rows are read in the raster's order, top first, so that each page of the raster is written
+  // once, and never filled before.
+  const auto pixels = in.Bytes("BMP pixel data", pixel_bytes);
+  std::vector<Raster::Word> words;
+  words.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const int stored_row = bottom_up ? height - 1 - y : y;
+    const auto bytes = pixels.subspan(row_bytes * stored_row, static_cast<std::size_t>(width) * 3);
     for (int x = 0; x < width; ++x) {
       const std::size_t i = static_cast<std::size_t>(x) * 3;
-      row[x] = Raster::WordFromColour(Rgb(bytes[i + 2], bytes[i + 1], bytes[i]));
+      words.push_back(Raster::WordFromColour(Rgb(bytes[i + 2], bytes[i + 1], bytes[i])));
     }
   }
+  Raster picture(width, height, std::move(words));
   if (in.Remaining() != 0) {
     Reject("BMP data after the pixels", ByteCount(in.Remaining()), "none");
   }

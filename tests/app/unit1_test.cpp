@@ -14,6 +14,7 @@
 
 #include "app/Unit1.h"
 #include "platform/application.h"
+#include "platform/internal/window_icon.h"
 #include "platform/native.h"
 #include "platform/stored_items.h"
 #include "smoothing/smooth.h"
@@ -181,10 +182,19 @@ TEST_F(Unit1Test, ClosingTheMainWindowEndsTheLoop) {
   EXPECT_FALSE(Form1->Visible());
 }
 
-TEST(Unit1Items, IconIsThePackedPng) {
-  const std::span<const std::uint8_t> item = LoadStoredItem("MAINICON");
-  const QImage icon = QImage::fromData(item.data(), static_cast<int>(item.size()), "PNG");
-  EXPECT_FALSE(icon.isNull());
+// The icon goes to the window manager at the sides it draws, each the rounded square: all but
+// clear in the corner, opaque in the middle.
+TEST(Unit1Items, IconIsPackedAtTheSidesWindowManagersDraw) {
+  const std::vector<QImage> pictures = DecodeStoredIcon(LoadStoredItem("MAINICON"));
+  std::vector<int> sides;
+  for (const QImage& picture : pictures) {
+    sides.push_back(picture.width());
+    EXPECT_EQ(picture.height(), picture.width());
+    EXPECT_LT(qAlpha(picture.pixel(0, 0)), 16) << picture.width();
+    EXPECT_EQ(qAlpha(picture.pixel(picture.width() / 2, picture.height() / 2)), 255)
+        << picture.width();
+  }
+  EXPECT_EQ(sides, (std::vector<int>{16, 24, 32, 48, 64}));
 }
 
 }  // namespace

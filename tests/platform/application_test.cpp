@@ -139,6 +139,7 @@ TEST(Program, KnowsItsFileAndCommandLineWithoutBeingTold) {
   const std::string path = ProgramFilePath();
   EXPECT_TRUE(path.starts_with("/")) << path;
   EXPECT_TRUE(path.ends_with("/application_test")) << path;
+  EXPECT_EQ(ProgramFileName(), "application_test");
 }
 
 // The default handler's box, for every kind of exception a handler can throw.

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+#include <algorithm>
 #include <climits>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "counting_observer.h"
 #include "smoothing/colour.h"
@@ -50,6 +52,18 @@ TEST(RasterTest, FillsWithTheGivenColour) {
   for (int y = 0; y < 3; ++y) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(picture.Pixel(x, y), 0x00808000u) << x << ", " << y;
   }
+}
+
+TEST(RasterTest, TakesOverWordsRowByRow) {
+  const std::vector<Raster::Word> words{0xFF000001, 0xFF000002, 0xFF000003,
+                                        0xFF000004, 0xFF000005, 0xFF000006};
+  const Raster picture(3, 2, words);
+  EXPECT_EQ(picture.Pixel(0, 1), Raster::ColourFromWord(0xFF000004));
+  EXPECT_TRUE(
+      std::equal(words.begin(), words.end(), picture.Words().begin(), picture.Words().end()));
+  EXPECT_THROW(Raster(3, 2, std::vector<Raster::Word>(5)), std::invalid_argument);
+  EXPECT_THROW(Raster(2, 2, words), std::invalid_argument);
+  EXPECT_THROW(Raster(-1, -6, words), std::invalid_argument);
 }
 
 TEST(RasterTest, RejectsSidesOutOfRange) {
