@@ -83,6 +83,7 @@ class TCustomForm : public TScrollingWinControl {
   // After reading: the font, the scaling to the screen, the outer geometry.
   void Loaded();
   void FirstShown();
+  void FitShownFrame();
   void Closed();
 
   std::string caption_;
