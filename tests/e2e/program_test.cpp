@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "accessibility_bus.h"
 #include "child_process.h"
 #include "screen.h"
 #include "session_test.h"
@@ -260,6 +261,103 @@ TEST_F(ProgramOnScreen, IconicStartsMinimised) {
   const std::string net_state = session_->Tool({"xprop", "-id", iconic_id, "_NET_WM_STATE"});
   EXPECT_NE(net_state.find("_NET_WM_STATE_HIDDEN"), std::string::npos) << net_state;
   EXPECT_TRUE(XWindow::Ids(*session_, program_->Pid(), "Form1", true).empty());
+}
+
+// The window as a screen reader reads it, over the accessibility bus of a session of its own.
+class ProgramWithScreenReader : public ProgramOnScreen {
+ protected:
+  void StartOnBus(bool screen_reader) {
+    session_.emplace();
+    bus_.emplace(*session_);
+    if (screen_reader) bus_->AnnounceScreenReader();
+    program_.emplace(bus_->Launch({PROGRAM_FILE}));
+  }
+
+  // The program's objects once its window is there with the focus on the button, or as they
+  // were when the bound passed.
+  std::vector<Accessible> TreeWithFocusedButton() {
+    std::vector<Accessible> tree;
+    PollUntil([&] {
+      tree = bus_->Tree(program_->Pid());
+      const Accessible* button = FindAccessible(tree, "push button", "Button1");
+      return FindAccessible(tree, "frame", "Form1") != nullptr && button != nullptr &&
+             button->Has("focused");
+    });
+    return tree;
+  }
+
+  static std::string Listed(const std::vector<Accessible>& tree) {
+    std::string listed;
+    for (const Accessible& node : tree)
+      listed += std::string(2 * node.depth, ' ') + node.role + " '" + node.name + "'\n";
+    return listed;
+  }
+
+  std::optional<AccessibilityBus> bus_;
+};
+
+TEST_F(ProgramWithScreenReader, ReadsTheFrameTheFocusedButtonAndBothPictures) {
+  StartOnBus(true);
+  FindMainWindow();
+  const std::vector<Accessible> tree = TreeWithFocusedButton();
+  const Accessible* frame = FindAccessible(tree, "frame", "Form1");
+  ASSERT_NE(frame, nullptr) << Listed(tree);
+  EXPECT_EQ(frame->depth, 1);
+  EXPECT_TRUE(frame->Has("active"));
+
+  const Accessible* button = FindAccessible(tree, "push button", "Button1");
+  ASSERT_NE(button, nullptr) << Listed(tree);
+  EXPECT_EQ(button->description, "Smooths the source photograph into the result picture");
+  EXPECT_TRUE(button->Has("focused")) << Listed(tree);
+  EXPECT_EQ(std::count_if(tree.begin(), tree.end(),
+                          [](const Accessible& node) { return node.Has("focusable"); }),
+            1)
+      << "the button alone takes the focus\n"
+      << Listed(tree);
+
+  struct Picture {
+    const char* name;
+    const char* description;
+  };
+  for (const Picture& picture :
+       {Picture{"Source photograph",
+                "The built-in noisy grayscale photograph that the button smooths"},
+        Picture{"Result picture",
+                "Solid teal until the button is pressed, then the smoothed copy "
+                "of the source photograph"}}) {
+    const Accessible* image = FindAccessible(tree, "image", picture.name);
+    ASSERT_NE(image, nullptr) << picture.name << " missing from\n" << Listed(tree);
+    EXPECT_EQ(image->description, picture.description);
+    EXPECT_GT(image->depth, frame->depth);
+  }
+}
+
+TEST_F(ProgramWithScreenReader, PressingTheButtonsActionShowsTheSmoothedSource) {
+  StartOnBus(true);
+  const XWindow window = FindMainWindow();
+  const Opening opening = WaitForOpening(window);
+  ASSERT_EQ(opening.differences, "");
+  ASSERT_NE(FindAccessible(TreeWithFocusedButton(), "push button", "Button1"), nullptr);
+
+  Raster smoothed = result_;
+  smoothing::ReferenceSmooth(source_, smoothed);
+  bus_->Press(program_->Pid(), "Button1");
+  EXPECT_EQ(WaitUntilShown([&](const Raster& screen) {
+              return ShownDifferently(screen, opening.view, kImage2Left, smoothed) +
+                     ShownDifferently(screen, opening.view, kImage1Left, source_);
+            }),
+            "");
+}
+
+// Qt keeps off the accessibility bus unless a screen reader runs, so a desktop that always starts
+// the bus costs nothing at start-up.
+TEST_F(ProgramWithScreenReader, WithoutAScreenReaderTheProgramStaysOffTheBus) {
+  StartOnBus(false);
+  const XWindow window = FindMainWindow();
+  const Opening opening = WaitForOpening(window);
+  ASSERT_EQ(opening.differences, "");
+  ASSERT_EQ(SmoothWithSpace(window, opening.view), "");
+  EXPECT_EQ(Listed(bus_->Tree(program_->Pid())), "");
 }
 
 }  // namespace
