@@ -20,16 +20,6 @@ std::filesystem::path MakeFolder() {
   return pattern;
 }
 
-// `base` with `set` entries added or replaced.
-std::vector<std::string> With(std::vector<std::string> base, const std::vector<std::string>& set) {
-  for (const std::string& entry : set) {
-    const std::string name = entry.substr(0, entry.find('=') + 1);
-    std::erase_if(base, [&](const std::string& old) { return old.rfind(name, 0) == 0; });
-    base.push_back(entry);
-  }
-  return base;
-}
-
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
   std::string part;
@@ -48,7 +38,7 @@ AccessibilityBus::AccessibilityBus(const XSession& session) : folder_(MakeFolder
   const std::filesystem::path socket = folder_ / "session-bus";
   // The launcher keeps its bus's socket in the runtime folder, and the settings it reads stay in
   // memory: nothing is shared with the user's desktop or with another test.
-  environment_ = With(session.Environment(),
+  environment_ = ChangedEnvironment(session.Environment(),
                       {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + socket.string(),
                        "XDG_RUNTIME_DIR=" + folder_.string(), "GSETTINGS_BACKEND=memory"});
   try {

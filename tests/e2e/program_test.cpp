@@ -16,58 +16,13 @@
 #include "smoothing/smooth.h"
 #include "smoothing/stored_picture.h"
 #include "x_session.h"
+#include "window_view.h"
 #include "x_window.h"
 
 namespace e2e {
 namespace {
 
 using smoothing::Raster;
-
-constexpr int kPictureTop = 8;
-constexpr int kImage1Left = 8;
-constexpr int kImage2Left = 520;
-constexpr int kContentRight = 1020;
-constexpr int kContentBottom = 537;
-constexpr Rect kButton{424, 504, 129, 33};
-constexpr smoothing::Colour kTeal = smoothing::Rgb(0, 128, 128);
-
-Raster ReadBmp(const std::string& name) {
-  std::ifstream in(std::string(ASSETS_DIR) + "/" + name, std::ios::binary);
-  const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-  return smoothing::DecodeBmp(file);
-}
-
-// Where the window's content lies on the screen: the client area, the part of it the scroll bars
-// leave (the viewport) and how far the content is scrolled.
-struct View {
-  Rect client;
-  int viewport_width = 0;
-  int viewport_height = 0;
-  int scroll_y = 0;
-};
-
-// The part of a picture at content (left, kPictureTop) that the view shows, and where.
-struct Visible {
-  Rect area;
-  int screen_x = 0;
-  int screen_y = 0;
-};
-
-Visible VisiblePart(const View& view, int left, const Raster& picture) {
-  const int x0 = std::max(left, 0);
-  const int x1 = std::min(left + picture.Width(), view.viewport_width);
-  const int y0 = std::max(kPictureTop, view.scroll_y);
-  const int y1 = std::min(kPictureTop + picture.Height(), view.scroll_y + view.viewport_height);
-  return Visible{Rect{x0 - left, y0 - kPictureTop, x1 - x0, y1 - y0}, view.client.x + x0,
-                 view.client.y + y0 - view.scroll_y};
-}
-
-std::string ShownDifferently(const Raster& screen, const View& view, int left,
-                             const Raster& picture) {
-  const Visible part = VisiblePart(view, left, picture);
-  if (part.area.width <= 0 || part.area.height <= 0) return "nothing of the picture shows\n";
-  return Mismatches(screen, part.screen_x, part.screen_y, picture, part.area);
-}
 
 class ProgramOnScreen : public SessionTest {
  protected:
@@ -92,21 +47,6 @@ class ProgramOnScreen : public SessionTest {
     return report;
   }
 
-  // The opening view at the stored size as one screenshot shows it: the viewport ends where the
-  // teal result picture does, at the vertical scroll bar, and the horizontal bar is as thick as
-  // the vertical one.
-  static View ViewOn(const Raster& screen, const Rect& client) {
-    View view;
-    view.client = client;
-    const int probe_y = client.y + 100;
-    int x = kImage2Left;
-    while (x < client.width && screen.Pixel(client.x + x, probe_y) == kTeal) ++x;
-    view.viewport_width = x;
-    view.viewport_height = client.height - (client.width - view.viewport_width);
-    view.scroll_y = kContentBottom - view.viewport_height;
-    return view;
-  }
-
   struct Opening {
     View view;
     std::string differences;  // empty once both pictures show exactly
@@ -118,7 +58,7 @@ class ProgramOnScreen : public SessionTest {
     Opening opening;
     const Rect client = window.Client();
     WaitUntilShown([&](const Raster& screen) {
-      opening.view = ViewOn(screen, client);
+      opening.view = OpeningView(screen, client);
       opening.differences = ShownDifferently(screen, opening.view, kImage1Left, source_) +
                             ShownDifferently(screen, opening.view, kImage2Left, result_);
       return opening.differences;

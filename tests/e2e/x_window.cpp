@@ -52,6 +52,14 @@ XWindow XWindow::Find(const XSession& session, pid_t pid, const std::string& tit
   return XWindow(session, ids.front());
 }
 
+XWindow XWindow::FindByClass(const XSession& session, const std::string& window_class) {
+  const std::vector<std::string> ids = Lines(session.Tool(
+      {"xdotool", "search", "--sync", "--onlyvisible", "--class", ExactTitlePattern(window_class)}));
+  if (ids.size() != 1)
+    throw std::runtime_error(std::to_string(ids.size()) + " windows of class " + window_class);
+  return XWindow(session, ids.front());
+}
+
 std::vector<std::string> XWindow::Ids(const XSession& session, pid_t pid, const std::string& title,
                                       bool only_visible) {
   std::vector<std::string> argv{"xdotool", "search", "--all"};

@@ -1,0 +1,178 @@
+// The program on a Wayland desktop (weston), as a Wayland client and as an X client of its
+// XWayland server: the window's outer size, what it shows, the smoothing through a real key
+// press, closing by the close box, and the start-up requests where the desktop supports them.
+// Weston places windows itself, so no row expects the stored position.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "smoothing/smooth.h"
+#include "weston_session.h"
+#include "window_view.h"
+
+namespace e2e {
+namespace {
+
+using smoothing::Raster;
+
+struct Desktop {
+  const char* name;
+  bool xwayland;  // the program as an X client of weston's XWayland server
+};
+
+void PrintTo(const Desktop& desktop, std::ostream* os) { *os << desktop.name; }
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The window on the output: its outer rectangle and the view of its content.
+struct Shown {
+  Rect outer;
+  View view;
+};
+
+class ProgramOnWeston : public ::testing::TestWithParam<Desktop> {
+ protected:
+  void TearDown() override {
+    if (HasFailure() && weston_) std::cerr << weston_->Logs() << "--- program\n" << ProgramLog();
+  }
+
+  void Start(const std::vector<std::string>& arguments = {}) {
+    weston_.emplace(GetParam().xwayland);
+    std::vector<std::string> argv{PROGRAM_FILE};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    // The client's side of the protocol, for what the compositor keeps to itself.
+    const std::vector<std::string> environment =
+        GetParam().xwayland
+            ? weston_->XWaylandEnvironment()
+            : ChangedEnvironment(weston_->WaylandEnvironment(), {"WAYLAND_DEBUG=client"});
+    log_ = std::filesystem::temp_directory_path() /
+           ("smoothing-wayland-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".log");
+    program_.emplace(argv, SpawnOptions{environment, log_.string(), -1});
+  }
+
+  ~ProgramOnWeston() override {
+    if (program_) program_->Stop();
+    if (!log_.empty()) std::filesystem::remove(log_);
+  }
+
+  std::string ProgramLog() const { return log_.empty() ? "" : FileText(log_); }
+
+  // The window as the output shows it, found from the top-left pixel of the teal result picture:
+  // at the opening the content is scrolled down, so the picture starts on the client's top row,
+  // and the frame is as thick at the bottom as at the sides.
+  static std::optional<Shown> Find(const Raster& output) {
+    for (int y = 0; y < output.Height(); ++y) {
+      for (int x = 0; x < output.Width(); ++x) {
+        if (output.Pixel(x, y) != kTeal) continue;
+        Shown shown;
+        shown.outer = WindowAround(output, x, y);
+        const Rect& outer = shown.outer;
+        const int side = x - kImage2Left - outer.x;
+        const Rect client{x - kImage2Left, y, outer.width - 2 * side,
+                          outer.y + outer.height - side - y};
+        shown.view = OpeningView(output, client);
+        return shown;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Takes screenshots until `shown` is empty for one, at most for a bound; returns the last
+  // report.
+  template <typename Report>
+  std::string WaitUntilShown(Report shown) {
+    std::string report;
+    PollUntil([&] {
+      report = shown(weston_->Screenshot());
+      return report.empty();
+    });
+    return report;
+  }
+
+  // Waits until the output shows both pictures exactly; the window as it was then.
+  Shown WaitForOpening(std::string& differences) {
+    Shown found;
+    differences = WaitUntilShown([&](const Raster& output) {
+      const std::optional<Shown> shown = Find(output);
+      if (!shown) return std::string("no window shows\n");
+      found = *shown;
+      return ShownDifferently(output, shown->view, kImage1Left, source_) +
+             ShownDifferently(output, shown->view, kImage2Left, result_);
+    });
+    return found;
+  }
+
+  std::string SmoothWithSpace(const View& view) {
+    Raster smoothed = result_;
+    smoothing::ReferenceSmooth(source_, smoothed);
+    weston_->Key("space");
+    return WaitUntilShown([&](const Raster& output) {
+      return ShownDifferently(output, view, kImage2Left, smoothed) +
+             ShownDifferently(output, view, kImage1Left, source_);
+    });
+  }
+
+  // Both frames, Qt's own and weston's for X clients, have their close box at the right end of
+  // the title bar.
+  ExitStatus CloseWithTheCloseBox(const Rect& outer) {
+    weston_->Click(outer.x + outer.width - 18, outer.y + 13);
+    if (const std::optional<ExitStatus> status = program_->WaitForExit(std::chrono::seconds(20)))
+      return *status;
+    throw std::runtime_error("the program was still running 20 s after its close box was clicked");
+  }
+
+  const Raster source_ = ReadBmp("source.bmp");
+  const Raster result_ = ReadBmp("result.bmp");
+  std::optional<WestonSession> weston_;
+  std::optional<ChildProcess> program_;
+  std::filesystem::path log_;
+};
+
+TEST_P(ProgramOnWeston, ShowsBothPicturesScrolledDownToTheButton) {
+  Start();
+  std::string differences;
+  const Shown shown = WaitForOpening(differences);
+  EXPECT_EQ(differences, "");
+  EXPECT_LT(shown.view.viewport_width, shown.view.client.width);
+}
+
+// Weston draws no frame for Wayland clients: Qt draws its own, and the stored size includes it.
+TEST_P(ProgramOnWeston, OpensAtTheStoredOuterSize) {
+  Start();
+  std::string differences;
+  const Shown shown = WaitForOpening(differences);
+  ASSERT_EQ(differences, "");
+  EXPECT_EQ(shown.outer.width, 696);
+  EXPECT_EQ(shown.outer.height, 480);
+}
+
+TEST_P(ProgramOnWeston, SpaceShowsTheSmoothedSourceAndTheCloseBoxEndsItWithCodeZero) {
+  Start();
+  std::string differences;
+  const Shown shown = WaitForOpening(differences);
+  ASSERT_EQ(differences, "");
+  EXPECT_EQ(SmoothWithSpace(shown.view), "");
+  const ExitStatus status = CloseWithTheCloseBox(shown.outer);
+  EXPECT_EQ(status.signal, 0);
+  EXPECT_EQ(status.code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Weston, ProgramOnWeston,
+                         ::testing::Values(Desktop{"Wayland", false}, Desktop{"XWayland", true}),
+                         [](const ::testing::TestParamInfo<Desktop>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace e2e
