@@ -38,9 +38,9 @@ AccessibilityBus::AccessibilityBus(const XSession& session) : folder_(MakeFolder
   const std::filesystem::path socket = folder_ / "session-bus";
   // The launcher keeps its bus's socket in the runtime folder, and the settings it reads stay in
   // memory: nothing is shared with the user's desktop or with another test.
-  environment_ = ChangedEnvironment(session.Environment(),
-                      {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + socket.string(),
-                       "XDG_RUNTIME_DIR=" + folder_.string(), "GSETTINGS_BACKEND=memory"});
+  environment_ = ChangedEnvironment(
+      session.Environment(), {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + socket.string(),
+                              "XDG_RUNTIME_DIR=" + folder_.string(), "GSETTINGS_BACKEND=memory"});
   try {
     bus_.emplace(std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nosyslog",
                                           "--address=unix:path=" + socket.string()},

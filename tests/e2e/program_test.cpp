@@ -15,8 +15,8 @@
 #include "session_test.h"
 #include "smoothing/smooth.h"
 #include "smoothing/stored_picture.h"
-#include "x_session.h"
 #include "window_view.h"
+#include "x_session.h"
 #include "x_window.h"
 
 namespace e2e {
@@ -109,6 +109,23 @@ TEST_F(ProgramOnScreen, IconNameIsTheApplicationTitle) {
   EXPECT_EQ(ewmh.value, "smoothing");
   EXPECT_EQ(window.Text("_NET_WM_NAME").value, "Form1");
   EXPECT_EQ(window.Title(), "Form1");
+}
+
+// A desktop matches the window to its desktop entry by the class half of WM_CLASS.
+TEST_F(ProgramOnScreen, WindowClassIsTheDesktopEntrysStartupWMClass) {
+  Start();
+  const XWindow window = FindMainWindow();
+  const TextProperty wm_class = window.Text("WM_CLASS");  // instance", "class
+  ASSERT_EQ(wm_class.type, "STRING");
+  const std::string window_class = wm_class.value.substr(wm_class.value.rfind('"') + 1);
+
+  std::ifstream entry(DESKTOP_ENTRY);
+  ASSERT_TRUE(entry) << DESKTOP_ENTRY;
+  std::vector<std::string> named;
+  const std::string key = "StartupWMClass=";
+  for (std::string line; std::getline(entry, line);)
+    if (line.rfind(key, 0) == 0) named.push_back(line.substr(key.size()));
+  EXPECT_EQ(named, std::vector<std::string>{window_class});
 }
 
 TEST_F(ProgramOnScreen, ShowsBothPicturesScrolledDownToTheButton) {

@@ -25,6 +25,12 @@ using smoothing::Raster;
 struct Desktop {
   const char* name;
   bool xwayland;  // the program as an X client of weston's XWayland server
+  // Whether the stored outer size can hold: Qt draws the frame itself and knows it. Weston's X
+  // window manager tells no X client the size of its frame, so there the client area is the
+  // stored size and the frame comes around it.
+  bool frame_known;
+  bool position_holds;
+  bool minimises;  // weston's X window manager has no minimised state
 };
 
 void PrintTo(const Desktop& desktop, std::ostream* os) { *os << desktop.name; }
@@ -46,8 +52,8 @@ class ProgramOnWeston : public ::testing::TestWithParam<Desktop> {
     if (HasFailure() && weston_) std::cerr << weston_->Logs() << "--- program\n" << ProgramLog();
   }
 
-  void Start(const std::vector<std::string>& arguments = {}) {
-    weston_.emplace(GetParam().xwayland);
+  void Start(const std::vector<std::string>& arguments = {}, ScreenSize output = {1024, 768}) {
+    weston_.emplace(GetParam().xwayland, output);
     std::vector<std::string> argv{PROGRAM_FILE};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     // The client's side of the protocol, for what the compositor keeps to itself.
@@ -55,9 +61,10 @@ class ProgramOnWeston : public ::testing::TestWithParam<Desktop> {
         GetParam().xwayland
             ? weston_->XWaylandEnvironment()
             : ChangedEnvironment(weston_->WaylandEnvironment(), {"WAYLAND_DEBUG=client"});
-    log_ = std::filesystem::temp_directory_path() /
-           ("smoothing-wayland-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".log");
+    log_ =
+        std::filesystem::temp_directory_path() /
+        ("smoothing-wayland-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".log");
     program_.emplace(argv, SpawnOptions{environment, log_.string(), -1});
   }
 
@@ -147,14 +154,82 @@ TEST_P(ProgramOnWeston, ShowsBothPicturesScrolledDownToTheButton) {
   EXPECT_LT(shown.view.viewport_width, shown.view.client.width);
 }
 
-// Weston draws no frame for Wayland clients: Qt draws its own, and the stored size includes it.
-TEST_P(ProgramOnWeston, OpensAtTheStoredOuterSize) {
+TEST_P(ProgramOnWeston, OpensAtTheStoredSize) {
   Start();
   std::string differences;
   const Shown shown = WaitForOpening(differences);
   ASSERT_EQ(differences, "");
-  EXPECT_EQ(shown.outer.width, 696);
-  EXPECT_EQ(shown.outer.height, 480);
+  const Rect& sized = GetParam().frame_known ? shown.outer : shown.view.client;
+  EXPECT_EQ(sized.width, 696);
+  EXPECT_EQ(sized.height, 480);
+  if (GetParam().position_holds) {
+    EXPECT_EQ(shown.outer.x, 192);
+    EXPECT_EQ(shown.outer.y, 114);
+  }
+}
+
+TEST_P(ProgramOnWeston, MaximizedFillsTheOutputAndShowsEverything) {
+  // Large enough for the whole content inside either frame.
+  const ScreenSize size{1280, 1024};
+  Start({"-maximized"}, size);
+  Rect outer;
+  View view;
+  EXPECT_EQ(WaitUntilShown([&](const Raster& output) -> std::string {
+              for (int y = 0; y < output.Height(); ++y) {
+                for (int x = 0; x < output.Width(); ++x) {
+                  if (output.Pixel(x, y) != kTeal) continue;
+                  // Unscrolled, without scroll bars: the pictures' top row at content y 8.
+                  outer = WindowAround(output, x, y);
+                  view.client = Rect{x - kImage2Left, y - kPictureTop,
+                                     outer.x + outer.width - (x - kImage2Left),
+                                     outer.y + outer.height - (y - kPictureTop)};
+                  view.viewport_width = view.client.width;
+                  view.viewport_height = view.client.height;
+                  return ShownDifferently(output, view, kImage1Left, source_) +
+                         ShownDifferently(output, view, kImage2Left, result_);
+                }
+              }
+              return "no window shows\n";
+            }),
+            "");
+  EXPECT_EQ(outer.x, 0);
+  EXPECT_EQ(outer.y, 0);
+  EXPECT_EQ(outer.width, size.width);
+  EXPECT_EQ(outer.height, size.height);
+  EXPECT_GT(view.client.width, kContentRight);
+  EXPECT_GT(view.client.height, kContentBottom);
+}
+
+// Weston maps no window that asks to be minimised before it has appeared: the program shows it,
+// then minimises it, and the output shows the empty desktop while the program runs on.
+TEST_P(ProgramOnWeston, IconicMinimisesOnceTheWindowHasAppeared) {
+  if (!GetParam().minimises) GTEST_SKIP() << "weston's X window manager cannot minimise";
+  Start({"-iconic"});
+  EXPECT_TRUE(PollUntil([&] {
+    const std::string log = ProgramLog();
+    const std::size_t minimised = log.find(".set_minimized()");
+    const std::size_t drawn = log.find(".attach(wl_buffer");
+    return minimised != std::string::npos && drawn != std::string::npos && drawn < minimised;
+  })) << ProgramLog();
+  EXPECT_TRUE(PollUntil([&] {
+    const Raster output = weston_->Screenshot();
+    for (int y = 63; y < output.Height(); y += 16)
+      for (int x = 63; x < output.Width(); x += 16)
+        if (output.Pixel(x, y) != WestonSession::kBackground) return false;
+    return true;
+  }));
+  EXPECT_TRUE(program_->Running());
+}
+
+// Docks find the program's name and icon in the desktop entry named by the window's app id.
+TEST_P(ProgramOnWeston, AppIdNamesTheDesktopEntry) {
+  if (GetParam().xwayland) GTEST_SKIP() << "X clients have a window class instead";
+  Start();
+  const std::filesystem::path entry(DESKTOP_ENTRY);
+  ASSERT_TRUE(std::filesystem::exists(entry)) << entry;
+  const std::string expected = "set_app_id(\"" + entry.stem().string() + "\")";
+  EXPECT_TRUE(PollUntil([&] { return ProgramLog().find(".set_app_id(") != std::string::npos; }));
+  EXPECT_NE(ProgramLog().find(expected), std::string::npos) << expected << "\n" << ProgramLog();
 }
 
 TEST_P(ProgramOnWeston, SpaceShowsTheSmoothedSourceAndTheCloseBoxEndsItWithCodeZero) {
@@ -169,7 +244,8 @@ TEST_P(ProgramOnWeston, SpaceShowsTheSmoothedSourceAndTheCloseBoxEndsItWithCodeZ
 }
 
 INSTANTIATE_TEST_SUITE_P(Weston, ProgramOnWeston,
-                         ::testing::Values(Desktop{"Wayland", false}, Desktop{"XWayland", true}),
+                         ::testing::Values(Desktop{"Wayland", false, true, false, true},
+                                           Desktop{"XWayland", true, false, true, false}),
                          [](const ::testing::TestParamInfo<Desktop>& info) {
                            return std::string(info.param.name);
                          });

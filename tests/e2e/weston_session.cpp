@@ -32,7 +32,8 @@ std::string FileText(const std::filesystem::path& path) {
 void WriteConfig(const std::filesystem::path& path) {
   std::ofstream out(path);
   char colour[16];
-  std::snprintf(colour, sizeof colour, "0xff%02x%02x%02x", smoothing::RedLevel(WestonSession::kBackground),
+  std::snprintf(colour, sizeof colour, "0xff%02x%02x%02x",
+                smoothing::RedLevel(WestonSession::kBackground),
                 smoothing::GreenLevel(WestonSession::kBackground),
                 smoothing::BlueLevel(WestonSession::kBackground));
   out << "[core]\nidle-time=0\n"
@@ -56,7 +57,11 @@ bool Desktop(smoothing::Colour colour) {
 
 }  // namespace
 
-WestonSession::WestonSession(bool xwayland) : folder_(MakeFolder()) {
+// The X screen leaves room for openbox's frame around weston's window.
+WestonSession::WestonSession(bool xwayland, ScreenSize output)
+    : output_(output),
+      x_(ScreenSize{output.width + 256, output.height + 256}),
+      folder_(MakeFolder()) {
   try {
     const std::filesystem::path runtime = folder_ / "runtime";
     std::filesystem::create_directory(runtime);
@@ -64,14 +69,11 @@ WestonSession::WestonSession(bool xwayland) : folder_(MakeFolder()) {
     WriteConfig(folder_ / "weston.ini");
     const std::vector<std::string> environment =
         ChangedEnvironment(x_.Environment(), {"XDG_RUNTIME_DIR=" + runtime.string()});
-    std::vector<std::string> argv{"weston",
-                                  "--backend=x11-backend.so",
-                                  "--use-pixman",
-                                  "--width=" + std::to_string(kWidth),
-                                  "--height=" + std::to_string(kHeight),
+    std::vector<std::string> argv{"weston", "--backend=x11-backend.so", "--use-pixman",
+                                  "--width=" + std::to_string(output_.width),
+                                  "--height=" + std::to_string(output_.height),
                                   // Idle, it would lock the screen, and new windows never show.
-                                  "--idle-time=0",
-                                  std::string("--socket=") + kSocket,
+                                  "--idle-time=0", std::string("--socket=") + kSocket,
                                   "--config=" + (folder_ / "weston.ini").string(),
                                   "--log=" + (folder_ / "weston.log").string()};
     if (xwayland) argv.push_back("--xwayland");
@@ -92,9 +94,8 @@ WestonSession::WestonSession(bool xwayland) : folder_(MakeFolder()) {
         return !display.empty() || !weston_->Running();
       });
       if (display.empty()) throw std::runtime_error("weston started no XWayland server");
-      xwayland_environment_ =
-          ChangedEnvironment(environment, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"},
-                             {"WAYLAND_DISPLAY"});
+      xwayland_environment_ = ChangedEnvironment(
+          environment, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}, {"WAYLAND_DISPLAY"});
     }
     // The desktop shell draws the background once it runs. The pointer starts at the top-left
     // corner, over the desktop.
@@ -102,8 +103,8 @@ WestonSession::WestonSession(bool xwayland) : folder_(MakeFolder()) {
       if (weston_->WaitForExit(std::chrono::milliseconds(0)))
         throw std::runtime_error("weston ended at start-up");
       const smoothing::Raster output = Screenshot();
-      for (int y = 63; y < kHeight; y += 64)
-        for (int x = 63; x < kWidth; x += 64)
+      for (int y = 63; y < output_.height; y += 64)
+        for (int x = 63; x < output_.width; x += 64)
           if (output.Pixel(x, y) != kBackground) return false;
       return true;
     });
@@ -126,9 +127,10 @@ WestonSession::~WestonSession() {
 smoothing::Raster WestonSession::Screenshot() const {
   const smoothing::Raster screen = e2e::Screenshot(x_);
   const Rect place = output_window_->Client();
-  smoothing::Raster output(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) output.SetPixel(x, y, screen.Pixel(place.x + x, place.y + y));
+  smoothing::Raster output(output_.width, output_.height);
+  for (int y = 0; y < output_.height; ++y)
+    for (int x = 0; x < output_.width; ++x)
+      output.SetPixel(x, y, screen.Pixel(place.x + x, place.y + y));
   return output;
 }
 

@@ -19,13 +19,11 @@ namespace e2e {
 
 class WestonSession {
  public:
-  static constexpr int kWidth = 1024;
-  static constexpr int kHeight = 768;
   // The desktop's plain colour; a window's drop shadow only darkens it.
   static constexpr smoothing::Colour kBackground = smoothing::Rgb(0x20, 0x40, 0x60);
 
   // Returns once weston shows its empty desktop (and, with `xwayland`, listens for X clients).
-  explicit WestonSession(bool xwayland);
+  explicit WestonSession(bool xwayland, ScreenSize output = {1024, 768});
   WestonSession(const WestonSession&) = delete;
   WestonSession& operator=(const WestonSession&) = delete;
   ~WestonSession();
@@ -34,6 +32,7 @@ class WestonSession {
   const std::vector<std::string>& WaylandEnvironment() const { return wayland_environment_; }
   // For X clients of its XWayland server, on Qt's X11 platform.
   const std::vector<std::string>& XWaylandEnvironment() const { return xwayland_environment_; }
+  ScreenSize Output() const { return output_; }
   // What weston's output shows now, its top-left pixel at (0, 0).
   smoothing::Raster Screenshot() const;
   void Key(const std::string& keys) const;
@@ -43,6 +42,7 @@ class WestonSession {
   std::string Logs() const;
 
  private:
+  ScreenSize output_;
   XSession x_;
   std::filesystem::path folder_;
   std::optional<ChildProcess> weston_;

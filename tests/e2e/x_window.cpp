@@ -53,8 +53,9 @@ XWindow XWindow::Find(const XSession& session, pid_t pid, const std::string& tit
 }
 
 XWindow XWindow::FindByClass(const XSession& session, const std::string& window_class) {
-  const std::vector<std::string> ids = Lines(session.Tool(
-      {"xdotool", "search", "--sync", "--onlyvisible", "--class", ExactTitlePattern(window_class)}));
+  const std::vector<std::string> ids =
+      Lines(session.Tool({"xdotool", "search", "--sync", "--onlyvisible", "--class",
+                          ExactTitlePattern(window_class)}));
   if (ids.size() != 1)
     throw std::runtime_error(std::to_string(ids.size()) + " windows of class " + window_class);
   return XWindow(session, ids.front());
