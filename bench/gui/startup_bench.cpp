@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "accessibility_bus.h"
 #include "child_process.h"
 #include "median.h"
 #include "screen.h"
@@ -133,9 +134,15 @@ class StartUp {
     return *strip;
   }
 
-  Launched Launch(const std::string& program, const Strip& painted) {
+  const e2e::XSession& Session() const { return session_; }
+
+  Launched Launch(const std::string& program, const Strip& painted,
+                  const std::vector<std::string>* environment = nullptr) {
     const Clock::time_point launched = Clock::now();
-    e2e::ChildProcess child = session_.Launch({program});
+    e2e::ChildProcess child =
+        environment == nullptr
+            ? session_.Launch({program})
+            : e2e::ChildProcess({program}, e2e::SpawnOptions{*environment, "", -1});
     while (!reader_.Shows(painted)) {
       if (child.WaitForExit(std::chrono::milliseconds(0)))
         throw std::runtime_error(program + " ended before it painted");
@@ -189,6 +196,38 @@ void BM_StartUpAgainstMinimalWindow(benchmark::State& state) {
   state.counters["peak_above_MB"] = Median(program_mb) - Median(minimal_mb);
 }
 BENCHMARK(BM_StartUpAgainstMinimalWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(21);
+
+// The program's start-up as above, on its own, beside the same on a desktop that runs the
+// accessibility bus with no screen reader (Qt stays off the bus), and with a screen reader (Qt
+// joins the bus and offers the window's objects).
+void BM_StartUpWithAccessibilityBus(benchmark::State& state) {
+  StartUp start_up;
+  const smoothing::Raster source = SourcePicture();
+  const Strip painted = start_up.Calibrate(PROGRAM_FILE, "Form1",
+                                           [&](const smoothing::Raster& screen, e2e::Rect client) {
+                                             return FindSourceRow(screen, client, source);
+                                           });
+  const e2e::AccessibilityBus quiet(start_up.Session());
+  const e2e::AccessibilityBus reading(start_up.Session());
+  reading.AnnounceScreenReader();
+
+  std::vector<double> alone_ms, quiet_ms, reading_ms;
+  for (auto _ : state) {
+    alone_ms.push_back(start_up.Launch(PROGRAM_FILE, painted).first_paint_ms);
+    quiet_ms.push_back(start_up.Launch(PROGRAM_FILE, painted, &quiet.Environment()).first_paint_ms);
+    reading_ms.push_back(
+        start_up.Launch(PROGRAM_FILE, painted, &reading.Environment()).first_paint_ms);
+    state.SetIterationTime(quiet_ms.back() / 1e3);
+  }
+  state.counters["no_bus_ms"] = Median(alone_ms);
+  state.counters["bus_no_reader_ms"] = Median(quiet_ms);
+  state.counters["bus_and_reader_ms"] = Median(reading_ms);
+  state.counters["bus_no_reader_ratio"] = Median(quiet_ms) / Median(alone_ms);
+}
+BENCHMARK(BM_StartUpWithAccessibilityBus)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(21);
