@@ -79,6 +79,9 @@ WestonSession::WestonSession(bool xwayland, ScreenSize output)
     if (xwayland) argv.push_back("--xwayland");
     weston_.emplace(argv, SpawnOptions{environment, (folder_ / "weston.out").string(), -1});
     output_window_.emplace(XWindow::FindByClass(x_, kOutputClass));
+    // Weston draws its pointer where the X pointer entered its window; in the top-left corner it
+    // covers no window's content.
+    x_.Tool({"xdotool", "mousemove", "--sync", "--window", output_window_->Id(), "0", "0"});
 
     wayland_environment_ = ChangedEnvironment(
         environment, {std::string("WAYLAND_DISPLAY=") + kSocket, "QT_QPA_PLATFORM=wayland"},
@@ -97,8 +100,7 @@ WestonSession::WestonSession(bool xwayland, ScreenSize output)
       xwayland_environment_ = ChangedEnvironment(
           environment, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}, {"WAYLAND_DISPLAY"});
     }
-    // The desktop shell draws the background once it runs. The pointer starts at the top-left
-    // corner, over the desktop.
+    // The desktop shell draws the background once it runs; the pointer is left out.
     const bool empty = PollUntil([&] {
       if (weston_->WaitForExit(std::chrono::milliseconds(0)))
         throw std::runtime_error("weston ended at start-up");
