@@ -61,16 +61,12 @@ class ProgramOnWeston : public ::testing::TestWithParam<Desktop> {
         GetParam().xwayland
             ? weston_->XWaylandEnvironment()
             : ChangedEnvironment(weston_->WaylandEnvironment(), {"WAYLAND_DEBUG=client"});
-    log_ =
-        std::filesystem::temp_directory_path() /
-        ("smoothing-wayland-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".log");
+    log_ = weston_->File("program.log");
     program_.emplace(argv, SpawnOptions{environment, log_.string(), -1});
   }
 
   ~ProgramOnWeston() override {
     if (program_) program_->Stop();
-    if (!log_.empty()) std::filesystem::remove(log_);
   }
 
   std::string ProgramLog() const { return log_.empty() ? "" : FileText(log_); }
