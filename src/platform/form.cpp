@@ -210,6 +210,12 @@ class TCustomForm::Events : public QObject {
     }
     if (event->type() == QEvent::Show) form_.FirstShown();
     if (event->type() == QEvent::Close) form_.Closed();
+    if (event->type() == QEvent::WindowStateChange) {
+      const Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowFullScreen;
+      if ((static_cast<QWindowStateChangeEvent*>(event)->oldState() & sized) &&
+          !(window_->windowState() & sized))
+        form_.Restored();
+    }
     return false;
   }
 
@@ -359,9 +365,21 @@ void TCustomForm::FitShownFrame() {
   const FrameExtents shown{margins.left(), margins.right(), margins.top(), margins.bottom()};
   if (shown == frame_) return;
   frame_ = shown;
-  if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+    // Qt would restore the size it had before the frame was known.
+    refitWhenRestored_ = true;
+    return;
+  }
   ApplyBounds();
   events_->ScrollFocusIntoViewAgain();
+}
+
+void TCustomForm::Restored() {
+  if (!refitWhenRestored_) return;
+  refitWhenRestored_ = false;
+  // Queued: Qt restores its own geometry once this event has been handled.
+  QMetaObject::invokeMethod(
+      Native().Widget(), [this] { ApplyBounds(); }, Qt::QueuedConnection);
 }
 
 void TCustomForm::Close() { Native().Widget()->close(); }

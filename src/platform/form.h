@@ -84,6 +84,7 @@ class TCustomForm : public TScrollingWinControl {
   void Loaded();
   void FirstShown();
   void FitShownFrame();
+  void Restored();
   void Closed();
 
   std::string caption_;
@@ -95,6 +96,7 @@ class TCustomForm : public TScrollingWinControl {
   TWindowState windowState_ = wsNormal;
   FrameExtents frame_;
   bool shownBefore_ = false;
+  bool refitWhenRestored_ = false;
   Events* events_ = nullptr;  // owned by the window's widget
 };
 

@@ -196,6 +196,35 @@ TEST_P(ProgramOnWeston, MaximizedFillsTheOutputAndShowsEverything) {
   EXPECT_GT(view.client.height, kContentBottom);
 }
 
+// Started maximised, the window learns its frame only once it is shown; restored, it takes the
+// stored outer size all the same.
+TEST_P(ProgramOnWeston, RestoredFromAMaximizedStartItHasTheStoredOuterSize) {
+  if (!GetParam().frame_known) GTEST_SKIP() << "the frame's size is weston's secret here";
+  Start({"-maximized"});
+  const auto teal_at = [](const Raster& output) -> std::optional<std::pair<int, int>> {
+    for (int y = 0; y < output.Height(); ++y)
+      for (int x = 0; x < output.Width(); ++x)
+        if (output.Pixel(x, y) == kTeal) return std::pair{x, y};
+    return std::nullopt;
+  };
+  const auto outer_now = [&](const Raster& output) {
+    const auto teal = teal_at(output);
+    return teal ? WindowAround(output, teal->first, teal->second) : Rect{};
+  };
+  Rect outer;
+  ASSERT_TRUE(PollUntil([&] {
+    outer = outer_now(weston_->Screenshot());
+    return outer.width == weston_->Output().width && outer.height == weston_->Output().height;
+  }));
+  // Qt's frame: minimise, maximise and close boxes at the right end of the title bar.
+  weston_->Click(outer.x + outer.width - 40, outer.y + 13);
+  EXPECT_TRUE(PollUntil([&] {
+    outer = outer_now(weston_->Screenshot());
+    return outer.width == 696 && outer.height == 480;
+  })) << "outer "
+      << outer.width << " x " << outer.height;
+}
+
 // Weston maps no window that asks to be minimised before it has appeared: the program shows it,
 // then minimises it, and the output shows the empty desktop while the program runs on.
 TEST_P(ProgramOnWeston, IconicMinimisesOnceTheWindowHasAppeared) {
