@@ -167,7 +167,7 @@ void TScrollingWinControl::ScrollInView(const TControl& control) {
 }
 
 // The form's part in the window's events: the first show, the keyboard focus moving within the
-// window, and closing.
+// window, leaving the maximised state, closing, and on Wayland the first exposure.
 class TCustomForm::Events : public QObject {
  public:
   Events(TCustomForm& form, QWidget* window) : QObject(window), form_(form), window_(window) {

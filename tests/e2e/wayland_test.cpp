@@ -1,7 +1,7 @@
 // The program on a Wayland desktop (weston), as a Wayland client and as an X client of its
 // XWayland server: the window's outer size, what it shows, the smoothing through a real key
 // press, closing by the close box, and the start-up requests where the desktop supports them.
-// Weston places windows itself, so no row expects the stored position.
+// Weston places a Wayland window itself; an X client's window goes where it asks.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,11 +34,6 @@ struct Desktop {
 };
 
 void PrintTo(const Desktop& desktop, std::ostream* os) { *os << desktop.name; }
-
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The window on the output: its outer rectangle and the view of its content.
 struct Shown {

@@ -22,11 +22,6 @@ std::filesystem::path MakeFolder() {
   return pattern;
 }
 
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // No panel, no screen lock, no animations: the desktop is one plain colour, and windows show and
 // go at once.
 void WriteConfig(const std::filesystem::path& path) {

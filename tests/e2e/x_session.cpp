@@ -42,12 +42,12 @@ std::filesystem::path MakeFolder() {
   return pattern;
 }
 
+}  // namespace
+
 std::string FileText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
-
-}  // namespace
 
 void PollPause() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
 
