@@ -192,8 +192,8 @@ class TCustomForm::Events : public QObject {
       form_.ScrollInView(*control);
   }
 
-  // A Wayland window asked to minimise before it has appeared is never mapped at all, so the
-  // request waits until the compositor has shown it once.
+  // Wayland has no minimised start: a window asked to minimise before it has appeared opens
+  // normally, so the request waits until the compositor has shown it once.
   void MinimiseOnceExposed() {
     if (QWindow* handle = window_->windowHandle()) handle->installEventFilter(this);
   }

@@ -220,8 +220,8 @@ TEST_P(ProgramOnWeston, RestoredFromAMaximizedStartItHasTheStoredOuterSize) {
       << outer.width << " x " << outer.height;
 }
 
-// Weston maps no window that asks to be minimised before it has appeared: the program shows it,
-// then minimises it, and the output shows the empty desktop while the program runs on.
+// Wayland has no minimised start: the program shows the window, then minimises it, and the output
+// shows the empty desktop while the program runs on.
 TEST_P(ProgramOnWeston, IconicMinimisesOnceTheWindowHasAppeared) {
   if (!GetParam().minimises) GTEST_SKIP() << "weston's X window manager cannot minimise";
   Start({"-iconic"});
