@@ -159,6 +159,23 @@ TEST_P(ProgramOnWeston, OpensAtTheStoredSize) {
   }
 }
 
+// The frame is learnt before anything is drawn, so the window never shows at another size first.
+TEST_P(ProgramOnWeston, TheFirstFrameHasTheStoredOuterSize) {
+  if (GetParam().xwayland) GTEST_SKIP() << "the protocol log is a Wayland client's";
+  Start();
+  std::string differences;
+  WaitForOpening(differences);
+  ASSERT_EQ(differences, "");
+  const std::string log = ProgramLog();
+  const std::size_t drawn = log.find(".attach(wl_buffer");
+  ASSERT_NE(drawn, std::string::npos) << log;
+  const std::string geometry = ".set_window_geometry(";
+  const std::size_t told = log.rfind(geometry, drawn);
+  ASSERT_NE(told, std::string::npos) << log;
+  const std::size_t start = told + geometry.size();
+  EXPECT_EQ(log.substr(start, log.find(')', start) - start), "0, 0, 696, 480");
+}
+
 TEST_P(ProgramOnWeston, MaximizedFillsTheOutputAndShowsEverything) {
   // Large enough for the whole content inside either frame.
   const ScreenSize size{1280, 1024};
