@@ -19,6 +19,7 @@ SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             qt6-base-dev libgl-dev libx11-dev libxtst-dev libxcb1-dev fonts-dejavu-core fontconfig \
             xvfb xauth openbox fluxbox icewm twm xdotool x11-utils imagemagick \
+            dbus-daemon at-spi2-core python3-pyatspi qt6-wayland weston xwayland \
             dpkg-dev desktop-file-utils appstream lintian devscripts clang-14 libclang-rt-14-dev clang-format
 
 .PHONY: all deps configure build run test format format-check fuzz bench package clean

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "median.h"
+#include "support/accessibility_bus.h"
 #include "support/child_process.h"
 #include "support/screen.h"
 #include "support/test_pictures.h"
@@ -184,6 +185,7 @@ struct Candidate {
   std::string title;
   Strip painted;
   std::optional<Probe> probe;
+  const std::vector<std::string>* environment = nullptr;  // the session's own when null
 };
 
 struct Launched {
@@ -197,6 +199,8 @@ struct Launched {
 class Bench {
  public:
   Bench() : server_(session_.Display()) {}
+
+  const e2e::XSession& Session() const { return session_; }
 
   Candidate Calibrate(std::string name, std::string file, std::string title, bool smooths) {
     e2e::ChildProcess child = session_.Launch({file});
@@ -226,7 +230,11 @@ class Bench {
   Launched Launch(const Candidate& candidate) {
     server_.WindowMapped();  // whatever was mapped before this launch
     const Clock::time_point launched = Clock::now();
-    e2e::ChildProcess child = session_.Launch({candidate.file});
+    e2e::ChildProcess child =
+        candidate.environment == nullptr
+            ? session_.Launch({candidate.file})
+            : e2e::ChildProcess({candidate.file},
+                                e2e::SpawnOptions{*candidate.environment, "", -1});
     std::optional<Clock::time_point> shown;
     for (;;) {
       if (!shown && server_.WindowMapped()) shown = Clock::now();
@@ -374,6 +382,44 @@ void BM_StartUpAgainstTwinAndBareWindow(benchmark::State& state) {
   PrintTable(candidates, samples, launches);
 }
 BENCHMARK(BM_StartUpAgainstTwinAndBareWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
+
+// The program's start-up on its own, beside the same on a desktop that runs the accessibility bus
+// with no screen reader (Qt stays off the bus), and with a screen reader (Qt joins the bus and
+// offers the window's objects); launched in turn as above.
+void BM_StartUpWithAccessibilityBus(benchmark::State& state) {
+  Bench bench;
+  const e2e::AccessibilityBus quiet(bench.Session());
+  const e2e::AccessibilityBus reading(bench.Session());
+  reading.AnnounceScreenReader();
+  Candidate alone = bench.Calibrate("no bus", PROGRAM_FILE, "Form1", true);
+  alone.probe.reset();
+  Candidate with_bus = alone;
+  with_bus.name = "bus, no screen reader";
+  with_bus.environment = &quiet.Environment();
+  Candidate with_reader = alone;
+  with_reader.name = "bus and a screen reader";
+  with_reader.environment = &reading.Environment();
+  const std::vector<Candidate> candidates = {alone, with_bus, with_reader};
+  std::vector<std::vector<double>> painted(candidates.size());
+  int launches = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      const std::size_t which = (launches + i) % candidates.size();
+      painted[which].push_back(bench.Launch(candidates[which]).painted_ms);
+      if (which == 1) state.SetIterationTime(painted[which].back() / 1e3);
+    }
+    ++launches;
+  }
+  state.counters["no_bus_ms"] = Median(painted[0]);
+  state.counters["bus_no_reader_ms"] = Median(painted[1]);
+  state.counters["bus_and_reader_ms"] = Median(painted[2]);
+  state.counters["bus_no_reader_ratio"] = Median(painted[1]) / Median(painted[0]);
+  state.counters["bus_and_reader_ratio"] = Median(painted[2]) / Median(painted[0]);
+}
+BENCHMARK(BM_StartUpWithAccessibilityBus)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(15);

@@ -1,5 +1,6 @@
 #include "platform/form.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
@@ -27,6 +28,15 @@ namespace {
 // Qt's scroll area scrolls the focus into view on every Tab, even when the focus stays where it
 // was; our form scrolls only when the focus passes to another control.
 class ScrollingArea : public QScrollArea {
+ public:
+  // Qt calls every scroll area a client area; one that is a window is a frame to a screen reader,
+  // named by its title.
+  static QAccessibleInterface* Accessible(const QString& /*className*/, QObject* object) {
+    auto* area = dynamic_cast<ScrollingArea*>(object);
+    return area == nullptr || !area->isWindow() ? nullptr
+                                                : new QAccessibleWidget(area, QAccessible::Window);
+  }
+
  protected:
   bool focusNextPrevChild(bool next) override {
     return QWidget::focusNextPrevChild(next);  // NOLINT(bugprone-parent-virtual-call): on purpose
@@ -36,6 +46,9 @@ class ScrollingArea : public QScrollArea {
 // The viewport shows the content widget, whose size is the scroll range; the controls are its
 // children, so they scroll together and resizing the window never moves them.
 std::unique_ptr<NativeWidget> MakeScrollingWidget() {
+  static const bool accessibleInstalled =
+      (QAccessible::installFactory(&ScrollingArea::Accessible), true);
+  (void)accessibleInstalled;
   auto* area = new ScrollingArea;
   area->setFrameShape(QFrame::NoFrame);
   area->setFocusPolicy(Qt::NoFocus);
@@ -113,6 +126,9 @@ TWinControl* WindowedControlShowing(const TWinControl& parent, const QWidget* wi
   return nullptr;
 }
 
+// A Wayland compositor places every window itself and tells the client nothing of where.
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 int ScreenPixelsPerInch() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen != nullptr ? qRound(screen->logicalDotsPerInch()) : 96;
@@ -154,7 +170,7 @@ void TScrollingWinControl::ScrollInView(const TControl& control) {
 }
 
 // The form's part in the window's events: the first show, the keyboard focus moving within the
-// window, and closing.
+// window, leaving the maximised state, closing, and on Wayland the first exposure.
 class TCustomForm::Events : public QObject {
  public:
   Events(TCustomForm& form, QWidget* window) : QObject(window), form_(form), window_(window) {
@@ -181,8 +197,22 @@ class TCustomForm::Events : public QObject {
   // window manager that tells its frame late resizes the window after the first show.
   void KeepOpeningView() { openingView_ = true; }
 
+  // Wayland has no minimised start: a window asked to minimise before it has appeared opens
+  // normally, so the request waits until the compositor has shown it once.
+  void MinimiseOnceExposed() {
+    if (QWindow* handle = window_->windowHandle()) handle->installEventFilter(this);
+  }
+
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != window_) {
+      if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+        watched->removeEventFilter(this);
+        // Queued: the exposed window draws its first frame before the request leaves.
+        QMetaObject::invokeMethod(window_, &QWidget::showMinimized, Qt::QueuedConnection);
+      }
+      return false;
+    }
     if (event->type() == QEvent::Show) form_.FirstShown();
     if (event->type() == QEvent::WindowStateChange) form_.WindowStateChanged();
     if (event->type() == QEvent::Close) form_.Closed();
@@ -307,7 +337,9 @@ void TCustomForm::FrameChanged(FrameExtents frame) {
 void TCustomForm::WindowStateChanged() {
   if (!boundsPending_ || WindowState() != wsNormal) return;
   boundsPending_ = false;
-  ApplyBounds();
+  // Queued: Qt puts back its own geometry once this event has been handled.
+  QMetaObject::invokeMethod(
+      Native().Widget(), [this] { ApplyBounds(); }, Qt::QueuedConnection);
 }
 
 void TCustomForm::CreateHandle() {
@@ -350,9 +382,25 @@ void TCustomForm::Show() {
   QWidget* window = Native().Widget();
   switch (windowState_) {
     case wsNormal: window->show(); break;
-    case wsMinimized: window->showMinimized(); break;
+    case wsMinimized:
+      if (OnWayland()) {
+        window->show();
+        events_->MinimiseOnceExposed();
+      } else {
+        window->showMinimized();
+      }
+      break;
     case wsMaximized: window->showMaximized(); break;
   }
+  if (OnWayland()) FitShownFrame();
+}
+
+// Qt knows the frame it draws around a Wayland window only once the window is shown, and draws
+// the first frame only when the compositor has answered: the stored outer size holds from then on.
+// A compositor that draws the frame itself leaves the margins empty and the client the stored size.
+void TCustomForm::FitShownFrame() {
+  const QMargins margins = Native().Widget()->windowHandle()->frameMargins();
+  FrameChanged({margins.left(), margins.right(), margins.top(), margins.bottom()});
 }
 
 void TCustomForm::Close() { Native().Widget()->close(); }
@@ -371,8 +419,10 @@ void TCustomForm::FirstShown() {
     events_->KeepOpeningView();
     break;
   }
-  // Without a window manager nobody else gives the window the keyboard.
-  if (windowState_ != wsMinimized && !WindowManagerRunning()) Native().Widget()->activateWindow();
+  // Without a window manager nobody else gives the window the keyboard; a Wayland compositor
+  // always does.
+  if (windowState_ != wsMinimized && !OnWayland() && !WindowManagerRunning())
+    Native().Widget()->activateWindow();
 }
 
 void TCustomForm::Closed() {

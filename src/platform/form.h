@@ -83,6 +83,7 @@ class TCustomForm : public TScrollingWinControl {
   // After reading: the font, the scaling to the screen, the outer geometry.
   void Loaded();
   void FirstShown();
+  void FitShownFrame();
   void Closed();
   // The window manager's frame, whenever it tells, and the bounds put right for it.
   void FrameChanged(FrameExtents frame);

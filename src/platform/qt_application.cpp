@@ -42,5 +42,7 @@ std::unique_ptr<QApplication> MakeQtApplication(std::string programName) {
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   qunsetenv("QT_SCALE_FACTOR");
   qunsetenv("QT_SCREEN_SCALE_FACTORS");
+  // A Wayland compositor finds the program's name and icon in the desktop entry of this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral(SMOOTHING_APP_ID));
   return std::make_unique<QtApplication>(std::move(programName));
 }

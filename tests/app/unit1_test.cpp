@@ -175,6 +175,14 @@ INSTANTIATE_TEST_SUITE_P(
         Announcement{"Button1", QAccessible::Button, "Button1", "Smooths the source photograph"}),
     [](const ::testing::TestParamInfo<Announcement>& info) { return info.param.control; });
 
+// A screen reader starts from the window: a frame, named by the caption, above the controls.
+TEST_F(Unit1Test, TheWindowIsAFrameNamedByItsCaption) {
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(WidgetOf(*Form1));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->role(), QAccessible::Window);
+  EXPECT_EQ(window->text(QAccessible::Name), QString("Form1"));
+}
+
 TEST_F(Unit1Test, ClosingTheMainWindowEndsTheLoop) {
   QTimer::singleShot(0, [] { Form1->Close(); });
   QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "smoothing/smooth.h"
+#include "support/accessibility_bus.h"
 #include "support/child_process.h"
 #include "support/screen.h"
 #include "support/session_test.h"
 #include "support/test_pictures.h"
+#include "support/window_view.h"
 #include "support/x_session.h"
 #include "support/x_window.h"
 
@@ -19,46 +22,6 @@ namespace e2e {
 namespace {
 
 using smoothing::Raster;
-
-constexpr int kPictureTop = 8;
-constexpr int kImage1Left = 8;
-constexpr int kImage2Left = 520;
-constexpr int kContentRight = 1020;
-constexpr int kContentBottom = 537;
-constexpr Rect kButton{424, 504, 129, 33};
-constexpr smoothing::Colour kTeal = smoothing::Rgb(0, 128, 128);
-
-// Where the window's content lies on the screen: the client area, the part of it the scroll bars
-// leave (the viewport) and how far the content is scrolled.
-struct View {
-  Rect client;
-  int viewport_width = 0;
-  int viewport_height = 0;
-  int scroll_y = 0;
-};
-
-// The part of a picture at content (left, kPictureTop) that the view shows, and where.
-struct Visible {
-  Rect area;
-  int screen_x = 0;
-  int screen_y = 0;
-};
-
-Visible VisiblePart(const View& view, int left, const Raster& picture) {
-  const int x0 = std::max(left, 0);
-  const int x1 = std::min(left + picture.Width(), view.viewport_width);
-  const int y0 = std::max(kPictureTop, view.scroll_y);
-  const int y1 = std::min(kPictureTop + picture.Height(), view.scroll_y + view.viewport_height);
-  return Visible{Rect{x0 - left, y0 - kPictureTop, x1 - x0, y1 - y0}, view.client.x + x0,
-                 view.client.y + y0 - view.scroll_y};
-}
-
-std::string ShownDifferently(const Raster& screen, const View& view, int left,
-                             const Raster& picture) {
-  const Visible part = VisiblePart(view, left, picture);
-  if (part.area.width <= 0 || part.area.height <= 0) return "nothing of the picture shows\n";
-  return Mismatches(screen, part.screen_x, part.screen_y, picture, part.area);
-}
 
 class ProgramOnScreen : public SessionTest {
  protected:
@@ -84,21 +47,6 @@ class ProgramOnScreen : public SessionTest {
     return report;
   }
 
-  // The opening view at the stored size as one screenshot shows it: the viewport ends where the
-  // teal result picture does, at the vertical scroll bar, and the horizontal bar is as thick as
-  // the vertical one.
-  static View ViewOn(const Raster& screen, const Rect& client) {
-    View view;
-    view.client = client;
-    const int probe_y = client.y + 100;
-    int x = kImage2Left;
-    while (x < client.width && screen.Pixel(client.x + x, probe_y) == kTeal) ++x;
-    view.viewport_width = x;
-    view.viewport_height = client.height - (client.width - view.viewport_width);
-    view.scroll_y = kContentBottom - view.viewport_height;
-    return view;
-  }
-
   struct Opening {
     View view;
     std::string differences;  // empty once both pictures show exactly
@@ -109,7 +57,7 @@ class ProgramOnScreen : public SessionTest {
   Opening WaitForOpening(const XWindow& window) {
     Opening opening;
     WaitUntilShown([&](const Raster& screen) {
-      opening.view = ViewOn(screen, window.Client());
+      opening.view = OpeningView(screen, window.Client());
       opening.differences = ShownDifferently(screen, opening.view, kImage1Left, source_) +
                             ShownDifferently(screen, opening.view, kImage2Left, result_);
       return opening.differences;
@@ -148,6 +96,23 @@ TEST_F(ProgramOnScreen, IconNameIsTheApplicationTitle) {
   EXPECT_EQ(ewmh.value, "smoothing");
   EXPECT_EQ(window.Text("_NET_WM_NAME").value, "Form1");
   EXPECT_EQ(window.Title(), "Form1");
+}
+
+// A desktop matches the window to its desktop entry by the class half of WM_CLASS.
+TEST_F(ProgramOnScreen, WindowClassIsTheDesktopEntrysStartupWMClass) {
+  Start();
+  const XWindow window = FindMainWindow();
+  const TextProperty wm_class = window.Text("WM_CLASS");  // instance", "class
+  ASSERT_EQ(wm_class.type, "STRING");
+  const std::string window_class = wm_class.value.substr(wm_class.value.rfind('"') + 1);
+
+  std::ifstream entry(DESKTOP_ENTRY);
+  ASSERT_TRUE(entry) << DESKTOP_ENTRY;
+  std::vector<std::string> named;
+  const std::string key = "StartupWMClass=";
+  for (std::string line; std::getline(entry, line);)
+    if (line.rfind(key, 0) == 0) named.push_back(line.substr(key.size()));
+  EXPECT_EQ(named, std::vector<std::string>{window_class});
 }
 
 TEST_F(ProgramOnScreen, ShowsBothPicturesScrolledDownToTheButton) {
@@ -344,6 +309,103 @@ INSTANTIATE_TEST_SUITE_P(Extents, FrameTold, ::testing::ValuesIn(kFramesLeavingN
                          [](const ::testing::TestParamInfo<ToldFrame>& info) {
                            return std::string(info.param.name);
                          });
+
+// The window as a screen reader reads it, over the accessibility bus of a session of its own.
+class ProgramWithScreenReader : public ProgramOnScreen {
+ protected:
+  void StartOnBus(bool screen_reader) {
+    session_.emplace();
+    bus_.emplace(*session_);
+    if (screen_reader) bus_->AnnounceScreenReader();
+    program_.emplace(bus_->Launch({PROGRAM_FILE}));
+  }
+
+  // The program's objects once its window is there with the focus on the button, or as they
+  // were when the bound passed.
+  std::vector<Accessible> TreeWithFocusedButton() {
+    std::vector<Accessible> tree;
+    PollUntil([&] {
+      tree = bus_->Tree(program_->Pid());
+      const Accessible* button = FindAccessible(tree, "push button", "Button1");
+      return FindAccessible(tree, "frame", "Form1") != nullptr && button != nullptr &&
+             button->Has("focused");
+    });
+    return tree;
+  }
+
+  static std::string Listed(const std::vector<Accessible>& tree) {
+    std::string listed;
+    for (const Accessible& node : tree)
+      listed += std::string(2 * node.depth, ' ') + node.role + " '" + node.name + "'\n";
+    return listed;
+  }
+
+  std::optional<AccessibilityBus> bus_;
+};
+
+TEST_F(ProgramWithScreenReader, ReadsTheFrameTheFocusedButtonAndBothPictures) {
+  StartOnBus(true);
+  FindMainWindow();
+  const std::vector<Accessible> tree = TreeWithFocusedButton();
+  const Accessible* frame = FindAccessible(tree, "frame", "Form1");
+  ASSERT_NE(frame, nullptr) << Listed(tree);
+  EXPECT_EQ(frame->depth, 1);
+  EXPECT_TRUE(frame->Has("active"));
+
+  const Accessible* button = FindAccessible(tree, "push button", "Button1");
+  ASSERT_NE(button, nullptr) << Listed(tree);
+  EXPECT_EQ(button->description, "Smooths the source photograph into the result picture");
+  EXPECT_TRUE(button->Has("focused")) << Listed(tree);
+  EXPECT_EQ(std::count_if(tree.begin(), tree.end(),
+                          [](const Accessible& node) { return node.Has("focusable"); }),
+            1)
+      << "the button alone takes the focus\n"
+      << Listed(tree);
+
+  struct Picture {
+    const char* name;
+    const char* description;
+  };
+  for (const Picture& picture :
+       {Picture{"Source photograph",
+                "The built-in noisy grayscale photograph that the button smooths"},
+        Picture{"Result picture",
+                "Solid teal until the button is pressed, then the smoothed copy "
+                "of the source photograph"}}) {
+    const Accessible* image = FindAccessible(tree, "image", picture.name);
+    ASSERT_NE(image, nullptr) << picture.name << " missing from\n" << Listed(tree);
+    EXPECT_EQ(image->description, picture.description);
+    EXPECT_GT(image->depth, frame->depth);
+  }
+}
+
+TEST_F(ProgramWithScreenReader, PressingTheButtonsActionShowsTheSmoothedSource) {
+  StartOnBus(true);
+  const XWindow window = FindMainWindow();
+  const Opening opening = WaitForOpening(window);
+  ASSERT_EQ(opening.differences, "");
+  ASSERT_NE(FindAccessible(TreeWithFocusedButton(), "push button", "Button1"), nullptr);
+
+  Raster smoothed = result_;
+  smoothing::ReferenceSmooth(source_, smoothed);
+  bus_->Press(program_->Pid(), "Button1");
+  EXPECT_EQ(WaitUntilShown([&](const Raster& screen) {
+              return ShownDifferently(screen, opening.view, kImage2Left, smoothed) +
+                     ShownDifferently(screen, opening.view, kImage1Left, source_);
+            }),
+            "");
+}
+
+// Qt keeps off the accessibility bus unless a screen reader runs, so a desktop that always starts
+// the bus costs nothing at start-up.
+TEST_F(ProgramWithScreenReader, WithoutAScreenReaderTheProgramStaysOffTheBus) {
+  StartOnBus(false);
+  const XWindow window = FindMainWindow();
+  const Opening opening = WaitForOpening(window);
+  ASSERT_EQ(opening.differences, "");
+  ASSERT_EQ(SmoothWithSpace(window, opening.view), "");
+  EXPECT_EQ(Listed(bus_->Tree(program_->Pid())), "");
+}
 
 }  // namespace
 }  // namespace e2e

@@ -178,14 +178,21 @@ std::string CommandLine(const std::vector<std::string>& argv) {
 
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& set,
                                          const std::vector<std::string>& drop) {
+  std::vector<std::string> base;
+  for (char** entry = environ; *entry != nullptr; ++entry) base.emplace_back(*entry);
+  return ChangedEnvironment(base, set, drop);
+}
+
+std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& base,
+                                            const std::vector<std::string>& set,
+                                            const std::vector<std::string>& drop) {
   auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
   std::vector<std::string> names;
   for (const std::string& entry : set) names.push_back(name_of(entry));
   names.insert(names.end(), drop.begin(), drop.end());
 
   std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string variable = *entry;
+  for (const std::string& variable : base) {
     bool replaced = false;
     for (const std::string& name : names) replaced = replaced || name_of(variable) == name;
     if (!replaced) environment.push_back(variable);

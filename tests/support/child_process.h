@@ -63,5 +63,9 @@ std::string CommandLine(const std::vector<std::string>& argv);
 // This process's environment with `set` entries added or replaced and `drop` names removed.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& set,
                                          const std::vector<std::string>& drop = {});
+// The same change made to `base`.
+std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& base,
+                                            const std::vector<std::string>& set,
+                                            const std::vector<std::string>& drop = {});
 
 }  // namespace e2e

@@ -43,11 +43,6 @@ std::filesystem::path MakeFolder() {
   return pattern;
 }
 
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // A window manager holds the root window's substructure redirection from the moment it manages the
 // screen; before that, a new window would be mapped as if none ran.
 bool RootRedirected(const std::string& display) {
@@ -61,6 +56,11 @@ bool RootRedirected(const std::string& display) {
 }
 
 }  // namespace
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 const char* NameOf(WindowManager manager) {
   switch (manager) {
@@ -152,11 +152,9 @@ void XSession::StartWindowManager(const std::vector<std::string>& argv, bool ewm
     std::ofstream(home / file.path) << file.text;
   }
   // Its own settings, not the user's, and none shared with another session's.
-  std::vector<std::string> environment;
-  for (const std::string& variable : environment_)
-    if (!variable.starts_with("HOME=")) environment.push_back(variable);
-  environment.push_back("HOME=" + home.string());
-  window_manager_.emplace(argv, SpawnOptions{environment, Log(argv.front()), -1});
+  window_manager_.emplace(argv,
+                          SpawnOptions{ChangedEnvironment(environment_, {"HOME=" + home.string()}),
+                                       Log(argv.front()), -1});
   WaitForWindowManager("take over " + display_, [&] { return RootRedirected(display_); });
   // An EWMH window manager names its check window on the root once it can answer requests.
   if (ewmh)

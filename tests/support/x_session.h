@@ -82,6 +82,9 @@ bool PollUntil(Condition ready, std::chrono::milliseconds bound = std::chrono::s
 
 void PollPause();
 
+// A file's whole content; empty when it cannot be read.
+std::string FileText(const std::filesystem::path& path);
+
 template <typename Condition>
 bool PollUntil(Condition ready, std::chrono::milliseconds bound) {
   const auto deadline = std::chrono::steady_clock::now() + bound;

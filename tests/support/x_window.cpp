@@ -58,6 +58,21 @@ XWindow XWindow::Find(const XSession& session, pid_t pid, const std::string& tit
   return XWindow(session, ids.front());
 }
 
+XWindow XWindow::FindByClass(const XSession& session, const std::string& window_class) {
+  // As in Find: a search that met a window gone meanwhile is simply made again.
+  std::vector<std::string> ids;
+  PollUntil([&] {
+    ids = Lines(
+        RunTool({"xdotool", "search", "--onlyvisible", "--class", ExactTitlePattern(window_class)},
+                session.Environment())
+            .out);
+    return ids.size() == 1;
+  });
+  if (ids.size() != 1)
+    throw std::runtime_error(std::to_string(ids.size()) + " windows of class " + window_class);
+  return XWindow(session, ids.front());
+}
+
 // Without --all, xdotool takes a window that meets any one of the conditions.
 std::vector<std::string> XWindow::Ids(const XSession& session, pid_t pid, const std::string& title,
                                       bool only_visible) {

@@ -31,6 +31,8 @@ class XWindow {
  public:
   // Waits until process `pid` maps a window titled exactly `title`; throws when none shows.
   static XWindow Find(const XSession& session, pid_t pid, const std::string& title);
+  // Waits until a window of class `window_class` is mapped, for programs that name no process.
+  static XWindow FindByClass(const XSession& session, const std::string& window_class);
   // Every window of `pid` titled `title`, mapped or not, now.
   static std::vector<std::string> Ids(const XSession& session, pid_t pid, const std::string& title,
                                       bool only_visible);
