@@ -18,6 +18,7 @@
 
 #include "app/Unit1.h"
 #include "platform/application.h"
+#include "platform/application_error.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -93,6 +94,7 @@ class ShownWindows : public QObject {
 // The program's start, as its entry makes it, with an eye on what the failure leaves.
 void StartAndWatch(void (*create)()) noexcept {
   Application->Initialize();
+  WatchApplicationErrorBoxEverywhere();
   static ShownWindows shown;
   qApp->installEventFilter(&shown);
   static QTimer watch;

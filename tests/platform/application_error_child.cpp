@@ -1,7 +1,7 @@
 // A program whose main form cannot be made: its description is broken, or, given "out-of-memory",
 // its constructor gets no memory. Before the failure it sets up a timer that prints what the
 // "Application Error" box shows and closes it, so that the test can check both the box and the
-// exit code.
+// exit code; given "unwatched" too, it leaves the offscreen platform's box to nobody.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/application.h"
+#include "platform/application_error.h"
 #include "platform/form.h"
 
 class TBrokenForm : public TForm {
@@ -61,11 +62,18 @@ void ReportAndClose() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool outOfMemory = false;
+  bool watched = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "out-of-memory") outOfMemory = true;
+    if (std::string_view(argv[i]) == "unwatched") watched = false;
+  }
   Application->Initialize();
+  if (watched) WatchApplicationErrorBoxEverywhere();
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, ReportAndClose);
   watch.start(5);
-  if (argc > 1 && std::string_view(argv[1]) == "out-of-memory") {
+  if (outOfMemory) {
     Application->CreateForm(GreedyForm);
   } else {
     Application->CreateForm(BrokenForm);
