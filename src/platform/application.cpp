@@ -21,7 +21,9 @@
 #include "platform/application_error.h"
 #include "platform/exception.h"
 #include "platform/form.h"
+#include "platform/internal/native_widget.h"
 #include "platform/internal/qt_application.h"
+#include "platform/internal/window_size_bound.h"
 #include "platform/program.h"
 #include "platform/stored_items.h"
 
@@ -71,6 +73,7 @@ void TApplication::Initialize() {
 
 void TApplication::InitializeForm(TCustomForm& form, const TPublished& published) {
   form.ReadDescription(published);
+  if (QWidget* window = NativeOf(form).Widget()) BoundToVirtualDesktop(*window);
   if (mainForm_ == nullptr) {
     mainForm_ = &form;
     form.CreateHandle();

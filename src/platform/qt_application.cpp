@@ -10,6 +10,7 @@
 
 #include "platform/application.h"
 #include "platform/internal/qt_messages.h"
+#include "platform/internal/resource_limits.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ void RequirePaintableScreen() {
 }  // namespace
 
 std::unique_ptr<QApplication> MakeQtApplication(std::string programName) {
+  RequireResourceLimits();
   // Each thread's malloc arena reserves 64 MB of address space, which a tight `ulimit -v` lacks;
   // the few threads here never contend for memory.
   mallopt(M_ARENA_MAX, 1);
