@@ -444,4 +444,28 @@ INSTANTIATE_TEST_SUITE_P(
             "Exception std::bad_alloc in module libstdc++.so.6 at ADDRESS.\n\nstd::bad_alloc."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Offscreen, with nobody watching, a box would wait for ever for its OK: the text goes to standard
+// error and the program ends at once.
+TEST(ApplicationErrorUnseen, WritesTheTextToStandardErrorAndExitsWithOne) {
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  child.setProcessEnvironment(environment);
+  child.start(APPLICATION_ERROR_CHILD, {"unwatched"});
+  ASSERT_TRUE(child.waitForFinished(30000));
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 1);
+  EXPECT_EQ(child.readAllStandardOutput().toStdString(), "") << "a box was shown";
+  const std::string error = child.readAllStandardError().toStdString();
+  const std::string head =
+      "Application Error: Exception EReadError in module application_error_child at 0x";
+  const auto at = error.find(head);
+  ASSERT_NE(at, std::string::npos) << error;
+  EXPECT_NE(error.find("\n\nTBrokenForm line 3: end of line inside a string, expected a closing "
+                       "quote.\n",
+                       at),
+            std::string::npos)
+      << error;
+}
+
 }  // namespace
