@@ -24,6 +24,40 @@ namespace {
 
 using StartUpFailure = SessionTest;
 
+// A display number with no server: neither its socket nor its lock file is there.
+std::string FreeDisplay() {
+  for (int number = 917;; ++number) {
+    const std::string n = std::to_string(number);
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + n) &&
+        !std::filesystem::exists("/tmp/.X" + n + "-lock"))
+      return ":" + n;
+  }
+}
+
+// A private, empty folder, removed again with the test.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "smoothing-start-XXXXXX");
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
 TEST_F(StartUpFailure, ABrokenDescriptionShowsApplicationErrorAndExitsWithCodeOne) {
   const XSession& session = session_.emplace();
   ChildProcess program = session.Launch({BROKEN_PROGRAM_FILE});
@@ -38,6 +72,23 @@ TEST_F(StartUpFailure, ABrokenDescriptionShowsApplicationErrorAndExitsWithCodeOn
   ASSERT_TRUE(status) << "still running after its error box was closed";
   EXPECT_EQ(status->signal, 0);
   EXPECT_EQ(status->code, 1);
+}
+
+// Qt cannot paint on 8 bits per pixel: the start says so instead of showing a black window.
+TEST_F(StartUpFailure, AnEightBitScreenIsRefusedWithAMessage) {
+  const XSession& session = session_.emplace(ScreenSize{640, 480, 8});
+  const TemporaryFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  const std::filesystem::path output = folder.Path() / "output";
+  ChildProcess program({PROGRAM_FILE}, SpawnOptions{session.Environment(), output, -1});
+  const std::optional<ExitStatus> status = program.WaitForExit(std::chrono::seconds(20));
+  const std::string said = FileText(output);
+  ASSERT_TRUE(status) << "still running; it said:\n" << said;
+  EXPECT_EQ(status->signal, 0);
+  EXPECT_EQ(status->code, 1);
+  EXPECT_NE(said.find("smoothing: the screen has 8 bits per pixel, too few to paint on"),
+            std::string::npos)
+      << said;
 }
 
 // The descriptors a child of this process starts with: those not closed on exec.
@@ -69,35 +120,6 @@ TEST_F(StartUpFailure, AtTheLowestLimitsItWorks) {
   EXPECT_EQ(status.signal, 0);
   EXPECT_EQ(status.code, 0);
 }
-
-// A display number with no server: neither its socket nor its lock file is there.
-std::string FreeDisplay() {
-  for (int number = 917;; ++number) {
-    const std::string n = std::to_string(number);
-    if (!std::filesystem::exists("/tmp/.X11-unix/X" + n) &&
-        !std::filesystem::exists("/tmp/.X" + n + "-lock"))
-      return ":" + n;
-  }
-}
-
-// A private, empty folder, removed again with the test.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "smoothing-start-XXXXXX");
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 struct StartCase {
   const char* name;
@@ -135,8 +157,7 @@ TEST_P(StartWithoutAWindow, SaysWhatIsWrongAndExitsWithCodeOne) {
   const std::filesystem::path output = folder.Path() / "output";
   ChildProcess program(argv, SpawnOptions{EnvironmentWith(set, drop), output, -1});
   const std::optional<ExitStatus> status = program.WaitForExit(std::chrono::seconds(20));
-  std::ifstream in(output, std::ios::binary);
-  const std::string said{std::istreambuf_iterator<char>(in), {}};
+  const std::string said = FileText(output);
   ASSERT_TRUE(status) << "still running; it said:\n" << said;
   EXPECT_EQ(status->signal, 0) << said;
   EXPECT_EQ(status->code, 1) << said;

@@ -55,8 +55,8 @@ XSession::XSession(ScreenSize size) : size_(size), folder_(MakeFolder()) {
   try {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    const std::string screen =
-        std::to_string(size.width) + "x" + std::to_string(size.height) + "x24";
+    const std::string screen = std::to_string(size.width) + "x" + std::to_string(size.height) +
+                               "x" + std::to_string(size.depth);
     try {
       server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", screen,
                                                "-nolisten", "tcp", "-dpi", "96"},

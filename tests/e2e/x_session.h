@@ -18,6 +18,7 @@ namespace e2e {
 struct ScreenSize {
   int width = 1280;
   int height = 1024;
+  int depth = 24;  // bits per pixel
 };
 
 class XSession {
