@@ -19,8 +19,10 @@
 #include "platform/exception.h"
 #include "platform/form.h"
 #include "platform/internal/font_warm_up.h"
+#include "platform/internal/native_widget.h"
 #include "platform/internal/qt_application.h"
 #include "platform/internal/window_icon.h"
+#include "platform/internal/window_size_bound.h"
 #include "platform/program.h"
 
 struct TApplication::Platform {
@@ -63,6 +65,7 @@ void TApplication::Initialize() {
 
 void TApplication::InitializeForm(TCustomForm& form, const TPublished& published) {
   form.ReadDescription(published);
+  if (QWidget* window = NativeOf(form).Widget()) BoundToVirtualDesktop(*window);
   if (mainForm_ == nullptr) {
     mainForm_ = &form;
     form.CreateHandle();

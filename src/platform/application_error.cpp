@@ -17,10 +17,13 @@
 
 #include "platform/application.h"
 #include "platform/exception.h"
+#include "platform/internal/qt_application.h"
 #include "platform/object.h"
 #include "platform/program.h"
 
 namespace {
+
+bool boxWatchedEverywhere = false;
 
 // Paths relative to the source tree, as a developer would look them up.
 std::string_view SourceFileName(std::string_view path) {
@@ -104,8 +107,18 @@ std::string CurrentExceptionText() {
     const std::string text = CurrentExceptionText();
     // A form whose creation failed is no form; its construction never unwound to say so.
     FormCreation::EmptyReferencesOfUnfinished();
+    const auto toStandardError = [&] {
+      std::fprintf(stderr, "Application Error: %s\n", text.c_str());
+      std::fflush(stderr);
+    };
     if (Application != nullptr) {
+      // Should there be no display to show the box on, this is all that is said of the failure.
+      if (QCoreApplication::instance() == nullptr) toStandardError();
       Application->Initialize();
+      if (!WindowsCanBeSeen() && !boxWatchedEverywhere) {
+        toStandardError();
+        std::_Exit(1);
+      }
       QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"),
                       QString::fromStdString(text), QMessageBox::Ok);
       box.setTextFormat(Qt::PlainText);
@@ -140,6 +153,8 @@ std::string ApplicationErrorText(std::string_view className, std::string_view mo
   if (!message.empty()) text += "\n\n" + MessageWithFullStop(std::string(message));
   return text;
 }
+
+void WatchApplicationErrorBoxEverywhere() { boxWatchedEverywhere = true; }
 
 void InstallApplicationErrorHandler() {
   // The first backtrace() loads the unwinder, which a handler that runs out of memory cannot.

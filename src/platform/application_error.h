@@ -1,7 +1,8 @@
 // What the program shows when an exception leaves the entry: a message box titled
 // "Application Error" naming the exception's class, the module and the address where it was
 // raised, followed by the message; the program then ends with exit code 1 without taking anything
-// down.
+// down. Where nobody could see the box (Qt's offscreen and minimal platforms) the text goes to
+// standard error instead, after "Application Error: ", and the program ends at once.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,10 @@
 std::string ApplicationErrorText(std::string_view className, std::string_view module,
                                  std::optional<std::uintptr_t> address,
                                  const std::source_location* where, std::string_view message);
+
+// For a program that watches its own windows where nobody else sees them, as a test does on the
+// offscreen platform: the box is shown there too.
+void WatchApplicationErrorBoxEverywhere();
 
 // Makes the above the program's std::terminate handler.
 void InstallApplicationErrorHandler();

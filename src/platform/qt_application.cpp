@@ -1,8 +1,16 @@
 #include "platform/internal/qt_application.h"
 
+#include <malloc.h>
+
+#include <QScreen>
+#include <QThreadPool>
+
+#include <string>
 #include <utility>
 
 #include "platform/application.h"
+#include "platform/internal/qt_messages.h"
+#include "platform/internal/resource_limits.h"
 
 namespace {
 
@@ -34,9 +42,34 @@ class QtApplication : private QtCommandLine, public QApplication {
   }
 };
 
+// Qt's raster painting splits large fills and conversions among the global pool's threads and
+// waits for them, so a pool thread that cannot be made leaves the window dead. One thread with a
+// small stack is enough for a window this size, and it stays, so it is made once, at the first
+// paint, or the start fails there.
+void BoundPaintingThreads() {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  pool->setMaxThreadCount(1);
+  pool->setStackSize(256 * 1024);
+  pool->setExpiryTimeout(-1);
+}
+
+// Qt cannot paint on a screen of fewer than 15 bits per pixel: every paint fails and the window
+// stays black.
+void RequirePaintableScreen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr || screen->depth() >= 15) return;
+  FailToRun("the screen has " + std::to_string(screen->depth()) +
+            " bits per pixel, too few to paint on (it needs 15 or more; start the display with a "
+            "depth of 24)");
+}
+
 }  // namespace
 
 std::unique_ptr<QApplication> MakeQtApplication(std::string programName) {
+  RequireResourceLimits();
+  // Each thread's malloc arena reserves 64 MB of address space, which a tight `ulimit -v` lacks;
+  // the few threads here never contend for memory.
+  mallopt(M_ARENA_MAX, 1);
   // Scaling by the device-pixel ratio would resample the pictures; fonts still follow the
   // screen's resolution without it.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
@@ -44,5 +77,21 @@ std::unique_ptr<QApplication> MakeQtApplication(std::string programName) {
   qunsetenv("QT_SCREEN_SCALE_FACTORS");
   // A Wayland compositor finds the program's name and icon in the desktop entry of this name.
   QGuiApplication::setDesktopFileName(QStringLiteral(SMOOTHING_APP_ID));
-  return std::make_unique<QtApplication>(std::move(programName));
+  // GLib's event loop traps when it runs out of descriptors; Qt's own one reports it, and the
+  // report becomes a message.
+  qputenv("QT_NO_GLIB", "1");
+  std::unique_ptr<QApplication> application;
+  {
+    const PlatformStartWatch watch;
+    application = std::make_unique<QtApplication>(std::move(programName));
+  }
+  RequirePaintableScreen();
+  BoundPaintingThreads();
+  return application;
+}
+
+bool WindowsCanBeSeen() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal") &&
+         platform != QLatin1String("minimalegl");
 }

@@ -1,10 +1,21 @@
-// Start-up with a fault in the stored description: an error box instead of the window, then
-// exit code 1.
+// Start-up failures: a fault in the stored description shows an error box instead of the
+// window; no display, no usable platform, too tight a limit, or an error box nobody could see
+// give one line on standard error. Each ends with exit code 1, never an abort or a wait.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "smoothing/colour.h"
 #include "support/child_process.h"
+#include "support/screen.h"
 #include "support/session_test.h"
 #include "support/x_window.h"
 
@@ -12,6 +23,40 @@ namespace e2e {
 namespace {
 
 using StartUpFailure = SessionTest;
+
+// A display number with no server: neither its socket nor its lock file is there.
+std::string FreeDisplay() {
+  for (int number = 917;; ++number) {
+    const std::string n = std::to_string(number);
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + n) &&
+        !std::filesystem::exists("/tmp/.X" + n + "-lock"))
+      return ":" + n;
+  }
+}
+
+// A private, empty folder, removed again with the test.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "smoothing-start-XXXXXX");
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 TEST_F(StartUpFailure, ABrokenDescriptionShowsApplicationErrorAndExitsWithCodeOne) {
   const XSession& session = session_.emplace();
@@ -28,6 +73,149 @@ TEST_F(StartUpFailure, ABrokenDescriptionShowsApplicationErrorAndExitsWithCodeOn
   EXPECT_EQ(status->signal, 0);
   EXPECT_EQ(status->code, 1);
 }
+
+// Qt cannot paint on 8 bits per pixel: the start says so instead of showing a black window.
+TEST_F(StartUpFailure, AnEightBitScreenIsRefusedWithAMessage) {
+  const XSession& session = session_.emplace(ScreenSize{640, 480, 8});
+  const TemporaryFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  const std::filesystem::path output = folder.Path() / "output";
+  ChildProcess program({PROGRAM_FILE}, SpawnOptions{session.Environment(), output, -1});
+  const std::optional<ExitStatus> status = program.WaitForExit(std::chrono::seconds(20));
+  const std::string said = FileText(output);
+  ASSERT_TRUE(status) << "still running; it said:\n" << said;
+  EXPECT_EQ(status->signal, 0);
+  EXPECT_EQ(status->code, 1);
+  EXPECT_NE(said.find("smoothing: the screen has 8 bits per pixel, too few to paint on"),
+            std::string::npos)
+      << said;
+}
+
+// The descriptors a child of this process starts with: those not closed on exec.
+int InheritedDescriptors() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::stoi(entry.path().filename().string());
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0 && (flags & FD_CLOEXEC) == 0) ++count;
+  }
+  return count;
+}
+
+// At the lowest limits the start asks for, ten descriptors beyond those it inherits and 128 MB
+// of address space, the window paints and closes as always: Qt's threads and descriptors fit.
+TEST_F(StartUpFailure, AtTheLowestLimitsItWorks) {
+  const XSession& session = session_.emplace();
+  ChildProcess program =
+      session.Launch({"prlimit", "--nofile=" + std::to_string(InheritedDescriptors() + 10),
+                      "--as=" + std::to_string(128 << 20), "--", PROGRAM_FILE});
+  const XWindow window = XWindow::Find(session, program.Pid(), "Form1");
+  const Rect client = window.Client();
+  // The teal result picture, where the opening view shows it.
+  const bool painted = PollUntil([&] {
+    return Screenshot(session).Pixel(client.x + 600, client.y + 100) == smoothing::Rgb(0, 128, 128);
+  });
+  EXPECT_TRUE(painted) << "the window stays unpainted";
+  const ExitStatus status = CloseWithAltF4(window, program);
+  EXPECT_EQ(status.signal, 0);
+  EXPECT_EQ(status.code, 0);
+}
+
+struct StartCase {
+  const char* name;
+  const char* program;
+  std::vector<std::string> prefix;  // run before the program, such as prlimit
+  std::vector<std::string> set;     // environment entries; "{folder}" is a private folder
+  std::vector<std::string> drop;
+  std::string line;  // what standard error says; "{display}" is a display with no server
+};
+
+void PrintTo(const StartCase& row, std::ostream* out) { *out << row.name; }
+
+class StartWithoutAWindow : public testing::TestWithParam<StartCase> {};
+
+TEST_P(StartWithoutAWindow, SaysWhatIsWrongAndExitsWithCodeOne) {
+  const StartCase& start = GetParam();
+  const TemporaryFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string display = FreeDisplay();
+  const auto filled = [&](std::string text) {
+    for (const auto& [key, value] :
+         {std::pair<std::string, std::string>{"{folder}", folder.Path()}, {"{display}", display}})
+      for (auto at = text.find(key); at != std::string::npos; at = text.find(key))
+        text.replace(at, key.size(), value);
+    return text;
+  };
+  std::vector<std::string> set;
+  for (const std::string& entry : start.set) set.push_back(filled(entry));
+  // Nothing of the machine's own session may reach the program.
+  std::vector<std::string> drop = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                                   "XDG_SESSION_TYPE", "DBUS_SESSION_BUS_ADDRESS"};
+  drop.insert(drop.end(), start.drop.begin(), start.drop.end());
+  std::vector<std::string> argv = start.prefix;
+  argv.push_back(start.program);
+  const std::filesystem::path output = folder.Path() / "output";
+  ChildProcess program(argv, SpawnOptions{EnvironmentWith(set, drop), output, -1});
+  const std::optional<ExitStatus> status = program.WaitForExit(std::chrono::seconds(20));
+  const std::string said = FileText(output);
+  ASSERT_TRUE(status) << "still running; it said:\n" << said;
+  EXPECT_EQ(status->signal, 0) << said;
+  EXPECT_EQ(status->code, 1) << said;
+  EXPECT_NE(said.find(filled(start.line)), std::string::npos) << said;
+  EXPECT_EQ(said.find("Reinstalling"), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartWithoutAWindow,
+    testing::Values(
+        StartCase{"NoDisplay",
+                  PROGRAM_FILE,
+                  {},
+                  {},
+                  {},
+                  "smoothing: cannot open a display: DISPLAY is not set (is an X server or "
+                  "Wayland compositor running?)\n"},
+        StartCase{"DisplayWithoutServer",
+                  PROGRAM_FILE,
+                  {},
+                  {"DISPLAY={display}"},
+                  {},
+                  "smoothing: cannot open display '{display}' (is an X server or Wayland "
+                  "compositor running?)\n"},
+        StartCase{"WaylandWithoutCompositor",
+                  PROGRAM_FILE,
+                  {},
+                  {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-smoothing",
+                   "XDG_RUNTIME_DIR={folder}"},
+                  {},
+                  "smoothing: cannot connect to the Wayland compositor 'wayland-smoothing' (is a "
+                  "Wayland compositor running?)\n"},
+        StartCase{"UnknownPlatform",
+                  PROGRAM_FILE,
+                  {},
+                  {"QT_QPA_PLATFORM=smoothing"},
+                  {},
+                  "smoothing: unknown platform 'smoothing' (QT_QPA_PLATFORM can name "},
+        // Offscreen nobody can press the box's OK.
+        StartCase{"ApplicationErrorOffscreen",
+                  BROKEN_PROGRAM_FILE,
+                  {},
+                  {"QT_QPA_PLATFORM=offscreen"},
+                  {},
+                  "Application Error: Exception EReadError in module smoothing_broken at 0x"},
+        StartCase{"TooFewFiles",
+                  PROGRAM_FILE,
+                  {"prlimit", "--nofile=6", "--"},
+                  {"QT_QPA_PLATFORM=offscreen"},
+                  {},
+                  "smoothing: the limit on open files (ulimit -n) is 6, with "},
+        StartCase{"TooLittleAddressSpace",
+                  PROGRAM_FILE,
+                  {"prlimit", "--as=104857600", "--"},
+                  {"QT_QPA_PLATFORM=offscreen"},
+                  {},
+                  "smoothing: the limit on address space (ulimit -v) is 102400 kB; it needs "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -16,6 +16,7 @@
 
 #include "app/Unit1.h"
 #include "platform/application.h"
+#include "platform/application_error.h"
 #include "support/message_box_watch.h"
 #include "support/sanitizer.h"
 
@@ -83,6 +84,7 @@ class ShownWindows : public QObject {
 // The program's start, as its entry makes it, with an eye on what the failure leaves.
 void StartAndWatch(void (*create)()) noexcept {
   Application->Initialize();
+  WatchApplicationErrorBoxEverywhere();
   static ShownWindows shown;
   qApp->installEventFilter(&shown);
   static const MessageBoxWatch watch([](const BoxReport& box) {

@@ -1,7 +1,7 @@
 // A program whose main form cannot be made: its description is broken, or, given "out-of-memory",
 // its constructor gets no memory. Before the failure it sets up a watch that prints what the
 // "Application Error" box shows and closes it, so that the test can check both the box and the
-// exit code.
+// exit code; given "unwatched" too, it leaves the offscreen platform's box to nobody.
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/application.h"
+#include "platform/application_error.h"
 #include "platform/form.h"
 #include "support/message_box_watch.h"
 
@@ -38,7 +39,14 @@ TBrokenForm* BrokenForm = nullptr;
 TGreedyForm* GreedyForm = nullptr;
 
 int main(int argc, char** argv) {
+  bool outOfMemory = false;
+  bool watched = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "out-of-memory") outOfMemory = true;
+    if (std::string_view(argv[i]) == "unwatched") watched = false;
+  }
   Application->Initialize();
+  if (watched) WatchApplicationErrorBoxEverywhere();
   const MessageBoxWatch watch([](const BoxReport& box) {
     int others = 0;
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -53,7 +61,7 @@ int main(int argc, char** argv) {
         QGuiApplication::primaryScreen()->devicePixelRatio());
     std::fflush(stdout);
   });
-  if (argc > 1 && std::string_view(argv[1]) == "out-of-memory") {
+  if (outOfMemory) {
     Application->CreateForm(GreedyForm);
   } else {
     Application->CreateForm(BrokenForm);

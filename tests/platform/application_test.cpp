@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QIcon>
 #include <QProcess>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "platform/application_error.h"
 #include "platform/exception.h"
 #include "platform/form.h"
+#include "platform/internal/native_widget.h"
 #include "platform/program.h"
 #include "support/message_box_watch.h"
 
@@ -289,6 +291,25 @@ TEST(ApplicationForms, FirstFormIsTheMainFormUntilItGoes) {
   delete third;
 }
 
+// X11 allows windows of 32767 x 32767, whose backing store would take gigabytes; the screens'
+// virtual desktop is as large as a form's window gets, and any size within it stays.
+TEST(ApplicationForms, AWindowGrowsNoLargerThanTheVirtualDesktop) {
+  TPlainForm* form = nullptr;
+  Application->CreateForm(form);
+  ASSERT_NE(form, nullptr);
+  form->Show();
+  QWidget* window = NativeOf(*form).Widget();
+  const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
+  window->resize(32767, 32767);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->size(), desktop);
+  const QSize within = desktop - QSize(100, 50);
+  window->resize(within);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->size(), within);
+  delete form;
+}
+
 class TBrokenForm : public TForm {
  public:
   using TForm::TForm;
@@ -443,5 +464,29 @@ INSTANTIATE_TEST_SUITE_P(
             "std::__throw_bad_alloc",
             "Exception std::bad_alloc in module libstdc++.so.6 at ADDRESS.\n\nstd::bad_alloc."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Offscreen, with nobody watching, a box would wait for ever for its OK: the text goes to standard
+// error and the program ends at once.
+TEST(ApplicationErrorUnseen, WritesTheTextToStandardErrorAndExitsWithOne) {
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  child.setProcessEnvironment(environment);
+  child.start(APPLICATION_ERROR_CHILD, {"unwatched"});
+  ASSERT_TRUE(child.waitForFinished(30000));
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 1);
+  EXPECT_EQ(child.readAllStandardOutput().toStdString(), "") << "a box was shown";
+  const std::string error = child.readAllStandardError().toStdString();
+  const std::string head =
+      "Application Error: Exception EReadError in module application_error_child at 0x";
+  const auto at = error.find(head);
+  ASSERT_NE(at, std::string::npos) << error;
+  EXPECT_NE(error.find("\n\nTBrokenForm line 3: end of line inside a string, expected a closing "
+                       "quote.\n",
+                       at),
+            std::string::npos)
+      << error;
+}
 
 }  // namespace

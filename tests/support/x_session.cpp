@@ -80,8 +80,8 @@ XSession::XSession(ScreenSize size, WindowManager manager)
   try {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    const std::string screen =
-        std::to_string(size.width) + "x" + std::to_string(size.height) + "x24";
+    const std::string screen = std::to_string(size.width) + "x" + std::to_string(size.height) +
+                               "x" + std::to_string(size.depth);
     try {
       // Without -noreset the server starts over whenever its last client leaves, and refuses
       // connections meanwhile: a window manager connecting just as a probe of ours disconnects

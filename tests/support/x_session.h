@@ -19,6 +19,7 @@ namespace e2e {
 struct ScreenSize {
   int width = 1280;
   int height = 1024;
+  int depth = 24;  // bits per pixel
 };
 
 // The window managers a session can run: openbox, those with EWMH that answer the frame-extents

@@ -10,3 +10,7 @@
 
 // Qt sees only `programName` as its command line: the program takes no options of Qt's.
 std::unique_ptr<QApplication> MakeQtApplication(std::string programName);
+
+// Whether a person can see the windows of the platform Qt runs on: not on Qt's offscreen and
+// minimal platforms, which draw only into memory.
+bool WindowsCanBeSeen();
