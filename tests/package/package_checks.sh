@@ -73,7 +73,8 @@ check_contents() {
     done
 
     local field expected_value
-    for field in Package:smoothing Version:"$version" Architecture:"$arch" Section:graphics; do
+    for field in Package:smoothing Version:"$version" Architecture:"$arch" Section:graphics \
+        Recommends:qt6-wayland; do
         expected_value=${field#*:}
         field=${field%%:*}
         [ "$(dpkg-deb -f "$deb" "$field")" = "$expected_value" ] \
