@@ -19,7 +19,7 @@ SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
             qt6-base-dev libgl-dev libx11-dev libxcb1-dev fonts-dejavu-core \
             xvfb xauth openbox xdotool x11-utils imagemagick \
-            dpkg-dev desktop-file-utils appstream clang-14 libclang-rt-14-dev
+            dpkg-dev file desktop-file-utils appstream clang-14 libclang-rt-14-dev
 
 .PHONY: all deps configure build run test fuzz bench package clean
 
