@@ -29,13 +29,19 @@ deps:
 	@missing=$$(for p in $(PACKAGES); do \
 	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
 	  done); \
+	missing=$$(echo $$missing); \
 	if [ -n "$$missing" ]; then \
+	  install="apt-get install -y --no-install-recommends $$missing"; \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "Installing: $$missing"; \
-	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+	    apt-get update && DEBIAN_FRONTEND=noninteractive $$install; \
 	  else \
 	    echo "Missing Debian packages. Install them with:"; \
-	    echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends" $$missing; \
+	    if command -v sudo >/dev/null; then \
+	      echo "  sudo apt-get update && sudo $$install"; \
+	    else \
+	      echo "  su -c 'apt-get update && $$install'"; \
+	    fi; \
 	    exit 1; \
 	  fi; \
 	fi
@@ -87,4 +93,4 @@ package: build
 	cmake --build $(BUILD) --target package
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
