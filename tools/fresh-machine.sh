@@ -192,6 +192,15 @@ fetched() {
          } END { print s + 0 }' "$1"
 }
 
+# How long the last apt-get run in the root took, from apt's own history.
+last_install() {
+    local dates
+    dates=$(awk '/^Start-Date:/ { s = $2 " " $3 } /^End-Date:/ { e = $2 " " $3 } END { print s "|" e }' \
+        "$root/var/log/apt/history.log" 2>/dev/null) || return 0
+    [ "${dates%|*}" != "" ] && [ "${dates#*|}" != "" ] || return 0
+    duration $(($(date -d "${dates#*|}" +%s) - $(date -d "${dates%|*}" +%s)))
+}
+
 summary=$logs/summary.txt
 : >"$summary"
 failed=no
@@ -256,7 +265,7 @@ before=$(disk "$root")
 step make-test in_root 'cd /root/smoothing && make test'
 builds=$(disk "$clone"/build*)
 report "make test" "$step_result" "$(duration "$step_seconds")" \
-    "downloaded $(megabytes "$(fetched "$logs/make-test.log")"), root besides builds +$(megabytes $(($(disk "$root") - before - builds)))"
+    "downloaded $(megabytes "$(fetched "$logs/make-test.log")"), installed in $(last_install), root besides builds +$(megabytes $(($(disk "$root") - before - builds)))"
 
 step make-run in_root 'cd /root/smoothing && make run'
 report "make run" "$step_result" "$(duration "$step_seconds")" \
