@@ -34,17 +34,16 @@ fi
 
 if [ -z "$folder" ]; then
     folder=$(mktemp -d /var/tmp/smoothing-fresh.XXXXXX)
-else
-    mkdir -p "$folder"
-    if [ -n "$(ls -A "$folder")" ]; then
-        echo "fresh-machine: $folder is not empty; give a new folder" >&2
-        exit 1
-    fi
 fi
-folder=$(realpath "$folder")
+folder=$(realpath -m "$folder")
 case $folder/ in
     "$repo"/*) echo "fresh-machine: $folder is inside the work tree; give one outside it" >&2; exit 1 ;;
 esac
+mkdir -p "$folder"
+if [ -n "$(ls -A "$folder")" ]; then
+    echo "fresh-machine: $folder is not empty; give a new folder" >&2
+    exit 1
+fi
 root=$folder/root
 logs=$folder
 mkdir "$root"
