@@ -10,6 +10,11 @@
 # and a few GB of disk. Only committed work is tried: the clone is of HEAD.
 set -euo pipefail
 
+# Read whole before it runs: a checkout or an edit during the long run cannot change it halfway.
+# (Inside the block shellcheck takes the functions run by the trap and by step for unreachable.)
+# shellcheck disable=SC2317
+{
+
 keep=no
 folder=
 for arg in "$@"; do
@@ -277,3 +282,4 @@ report "  disk: all builds" "" "" "$(megabytes "$(disk "$clone"/build*)")"
 report "  disk: root in all" "" "" "$(megabytes "$(disk "$root")")"
 
 [ "$failed" = no ]
+}; exit
