@@ -17,11 +17,11 @@ SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
                 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            qt6-base-dev libgl-dev libx11-dev libxcb1-dev fonts-dejavu-core \
+            qt6-base-dev libgl-dev libx11-dev libxcb1-dev fonts-dejavu-core fontconfig \
             xvfb xauth openbox xdotool x11-utils imagemagick \
-            dpkg-dev file desktop-file-utils appstream clang-14 libclang-rt-14-dev
+            dpkg-dev file desktop-file-utils appstream lintian devscripts clang-14 libclang-rt-14-dev clang-format
 
-.PHONY: all deps configure build run test fuzz bench package clean
+.PHONY: all deps configure build run test format format-check fuzz bench package clean
 
 all: build
 
@@ -47,17 +47,17 @@ deps:
 	fi
 
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMOOTHING_WERROR=ON
 
 configure: deps $(BUILD)/build.ninja
 
 $(SANITIZE_BUILD)/build.ninja: | deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-	  -DSMOOTHING_SANITIZE=ON
+	  -DSMOOTHING_SANITIZE=ON -DSMOOTHING_WERROR=ON
 
 $(FUZZ_BUILD)/build.ninja: | deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_COMPILER=clang++-14 -DSMOOTHING_FUZZ=ON
+	  -DCMAKE_CXX_COMPILER=clang++-14 -DSMOOTHING_FUZZ=ON -DSMOOTHING_WERROR=ON
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -65,14 +65,33 @@ build: configure
 run: build
 	@tools/run-program.sh $(BUILD)
 
+# Each stage says what it is; tools/heartbeat.sh names what runs whenever a stage is quiet.
+STAGE = tools/heartbeat.sh
+# Every C++ file we wrote, in the style of .clang-format.
+FORMATTED := $(shell find src tests bench packaging tools -name '*.cpp' -o -name '*.h')
+
+format: deps
+	clang-format -i $(FORMATTED)
+
+format-check: deps
+	@clang-format --dry-run --Werror $(FORMATTED)
+
 test: build $(SANITIZE_BUILD)/build.ninja $(FUZZ_BUILD)/build.ninja
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target $(SANITIZE_TESTS:%=tests/%/all)
+	@echo "== make test 0/3: the format check (make format mends what it finds)"
+	@clang-format --dry-run --Werror $(FORMATTED)
+	@echo "== make test 1/3: the main build's tests (unit, widget, end-to-end, package)"
+	$(STAGE) "main build tests" ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@echo "== make test 2/3: the sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
+	$(STAGE) "sanitizer build" cmake --build $(SANITIZE_BUILD) -j $(JOBS) \
+	  --target $(SANITIZE_TESTS:%=tests/%/all)
 	for t in $(SANITIZE_TESTS); do \
-	  $(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD)/tests/$$t --output-on-failure -j $(JOBS) || exit 1; \
+	  $(SANITIZE_ENV) $(STAGE) "sanitizer tests: $$t" \
+	    ctest --test-dir $(SANITIZE_BUILD)/tests/$$t --output-on-failure -j $(JOBS) || exit 1; \
 	done
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tests/fuzz/all
-	ctest --test-dir $(FUZZ_BUILD)/tests/fuzz --output-on-failure -j $(JOBS)
+	@echo "== make test 3/3: the fuzz build (corpus replay, then short fuzz runs)"
+	$(STAGE) "fuzz build" cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tests/fuzz/all
+	$(STAGE) "fuzz replay and short runs" \
+	  ctest --test-dir $(FUZZ_BUILD)/tests/fuzz --output-on-failure -j $(JOBS)
 
 fuzz: $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tests/fuzz/all

@@ -94,8 +94,9 @@ const Raster& ReferenceResult(int width, int height) {
 }
 
 // The same result built from OpenCV's parts: the red channel, a 255 frame one pixel before and
-// three after, an unnormalised 5 x 5 box sum whose window starts one before the pixel, floor(s / 25)
-// as round((s - 12) / 25), which is equal for whole s, and the gray written back as 32-bit pixels.
+// three after, an unnormalised 5 x 5 box sum whose window starts one before the pixel, floor(s /
+// 25) as round((s - 12) / 25), which is equal for whole s, and the gray written back as 32-bit
+// pixels.
 void OpenCvSmooth(const Raster& source, Raster& result, cv::Mat& red, cv::Mat& framed,
                   cv::Mat& sums, cv::Mat& levels) {
   const cv::Mat pixels(source.Height(), source.Width(), CV_8UC4,
@@ -104,7 +105,8 @@ void OpenCvSmooth(const Raster& source, Raster& result, cv::Mat& red, cv::Mat& f
   cv::copyMakeBorder(red, framed, kWindowBefore, kWindowAfter, kWindowBefore, kWindowAfter,
                      cv::BORDER_CONSTANT, cv::Scalar(kOutsideLevel));
   // Filtering the inner part of the framed picture reads the frame itself around it.
-  const cv::Mat inner = framed(cv::Rect(kWindowBefore, kWindowBefore, source.Width(), source.Height()));
+  const cv::Mat inner =
+      framed(cv::Rect(kWindowBefore, kWindowBefore, source.Width(), source.Height()));
   cv::boxFilter(inner, sums, CV_16U, cv::Size(kWindowSide, kWindowSide),
                 cv::Point(kWindowBefore, kWindowBefore), false);
   sums.convertTo(levels, CV_8U, 1.0 / kWindowArea, -12.0 / kWindowArea);

@@ -1,3 +1,13 @@
+# smoothing_add_stored_items(<name>)
+#
+# An object library for one program's packed items, filled by the two functions below and linked
+# by that program. Only it compiles with Qt Core, which the packing's generated code needs: the
+# program's own sources see no Qt.
+function(smoothing_add_stored_items name)
+  add_library(${name} OBJECT)
+  target_link_libraries(${name} PRIVATE Qt6::Core)
+endfunction()
+
 # smoothing_add_stored_description(<target> CLASS <FormClass> DESCRIPTION <text> PICTURES <bmp>...)
 #
 # Packs a form's stored description into <target>: the text as item <FormClass>, each BMP in the

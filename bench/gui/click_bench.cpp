@@ -13,7 +13,7 @@
 #include "app/Unit1.h"
 #include "median.h"
 #include "platform/application.h"
-#include "platform/testing.h"
+#include "platform/native.h"
 #include "widget_testing.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <string>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,7 +54,8 @@ class ScreenReader {
     bool same = true;
     for (int i = 0; same && i < static_cast<int>(strip.colours.size()); ++i) {
       const unsigned long pixel = XGetPixel(image, i, 0);
-      same = smoothing::Rgb(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF) == strip.colours[i];
+      same =
+          smoothing::Rgb(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF) == strip.colours[i];
     }
     XDestroyImage(image);
     return same;
@@ -164,8 +165,8 @@ class StartUp {
 void BM_StartUpAgainstMinimalWindow(benchmark::State& state) {
   StartUp start_up;
   const smoothing::Raster source = SourcePicture();
-  const Strip program_painted =
-      start_up.Calibrate(PROGRAM_FILE, "Form1", [&](const smoothing::Raster& screen, e2e::Rect client) {
+  const Strip program_painted = start_up.Calibrate(
+      PROGRAM_FILE, "Form1", [&](const smoothing::Raster& screen, e2e::Rect client) {
         return FindSourceRow(screen, client, source);
       });
   const Strip minimal_painted = start_up.Calibrate(MINIMAL_WINDOW_FILE, "Minimal", FindBackground);

@@ -1,10 +1,10 @@
 #include "platform/application.h"
 
-#include <cxxabi.h>
+#include <locale.h>
 
 #include <QApplication>
-#include <QIcon>
 #include <QBuffer>
+#include <QIcon>
 #include <QImage>
 #include <QImageReader>
 #include <QMessageBox>
@@ -12,13 +12,17 @@
 #include <QString>
 #include <QWidget>
 
+#include <climits>
+#include <cwchar>
+#include <cwctype>
 #include <typeinfo>
+#include <utility>
 
 #include "platform/application_error.h"
 #include "platform/exception.h"
 #include "platform/form.h"
+#include "platform/internal/qt_application.h"
 #include "platform/program.h"
-#include "platform/qt_application.h"
 #include "platform/stored_items.h"
 
 struct TApplication::Platform {
@@ -52,9 +56,11 @@ void TApplication::Initialize() {
   thread_local ShutdownAtExit shutdownAtExit;
   // The window class; a display name would be appended to every window title.
   QCoreApplication::setApplicationName(QString::fromStdString(title_));
-  const std::span<const std::uint8_t> icon = LoadStoredItem("MAINICON");
-  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(icon.data()),
-                                             static_cast<qsizetype>(icon.size()));
+  // The program's icon, where it packs one.
+  const auto icon = FindStoredItem("MAINICON");
+  if (!icon) return;
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(icon->data()),
+                                             static_cast<qsizetype>(icon->size()));
   QBuffer device(&bytes);
   device.open(QIODevice::ReadOnly);
   // It is a PNG: asking every image plugin whether it knows the bytes would load them all.
@@ -75,14 +81,9 @@ void TApplication::Run() {
   Initialize();
   if (mainForm_ != nullptr) {
     switch (StartupRequestFromCommandLine(ProgramCommandLine())) {
-      case StartupRequest::kMaximized:
-        mainForm_->SetWindowState(wsMaximized);
-        break;
-      case StartupRequest::kMinimized:
-        mainForm_->SetWindowState(wsMinimized);
-        break;
-      case StartupRequest::kNormal:
-        break;
+      case StartupRequest::kMaximized: mainForm_->SetWindowState(wsMaximized); break;
+      case StartupRequest::kMinimized: mainForm_->SetWindowState(wsMinimized); break;
+      case StartupRequest::kNormal: break;
     }
     mainForm_->Show();
   }
@@ -113,9 +114,8 @@ void TApplication::HandleException(TObject* /*Sender*/) {
   } catch (const std::exception& e) {
     ShowException(e);
   } catch (...) {
-    const std::type_info* type = abi::__cxa_current_exception_type();
-    ShowException(Exception("Exception of class " +
-                            (type != nullptr ? DemangledTypeName(type->name()) : "unknown")));
+    ShowException(
+        Exception("Exception of class " + CurrentExceptionClassName().value_or("unknown")));
   }
 }
 
@@ -132,7 +132,31 @@ void TApplication::ShowException(const std::exception& E) {
 
 namespace {
 TApplication theApplication;
+// The forms being made now, the latest first.
+FormCreation* unfinishedForms = nullptr;
 }  // namespace
+
+FormCreation::FormCreation(std::function<void()> emptyReference, void* memory)
+    : emptyReference_(std::move(emptyReference)), memory_(memory), enclosing_(unfinishedForms) {
+  unfinishedForms = this;
+}
+
+FormCreation::~FormCreation() {
+  unfinishedForms = enclosing_;
+  if (done_) return;
+  emptyReference_();
+  if (form_ != nullptr) {
+    delete form_;
+  } else {
+    ::operator delete(memory_);
+  }
+}
+
+void FormCreation::EmptyReferencesOfUnfinished() {
+  for (FormCreation* creation = unfinishedForms; creation != nullptr;
+       creation = creation->enclosing_)
+    creation->emptyReference_();
+}
 
 TApplication* Application = &theApplication;
 
@@ -145,19 +169,62 @@ void CallEventHandler(const TNotifyEvent& handler, TObject* Sender) {
   }
 }
 
-std::string TitleFromProgramFileName(std::string_view path) {
+namespace {
+
+// A locale's character classes, in force on this thread for as long as it lives. Asked of the
+// named locale itself, not of the process's, so that the locale Qt sets cannot change a title.
+class CharacterLocale {
+ public:
+  explicit CharacterLocale(const char* name) : locale_(newlocale(LC_CTYPE_MASK, name, locale_t{})) {
+    // A locale that is not installed leaves the system's own, as it would the program's.
+    if (locale_ == locale_t{}) locale_ = newlocale(LC_CTYPE_MASK, "C", locale_t{});
+    if (locale_ != locale_t{}) previous_ = uselocale(locale_);
+  }
+  CharacterLocale(const CharacterLocale&) = delete;
+  CharacterLocale& operator=(const CharacterLocale&) = delete;
+  ~CharacterLocale() {
+    if (locale_ == locale_t{}) return;
+    uselocale(previous_);
+    freelocale(locale_);
+  }
+
+ private:
+  locale_t locale_;
+  locale_t previous_ = LC_GLOBAL_LOCALE;
+};
+
+}  // namespace
+
+std::string TitleFromProgramFileName(std::string_view path, const char* locale) {
   if (const auto slash = path.rfind('/'); slash != std::string_view::npos)
     path.remove_prefix(slash + 1);
-  std::string title(path.substr(0, path.find('.')));
-  // ASCII only: the locale Qt sets must not change a title.
-  for (std::size_t i = 1; i < title.size(); ++i)
-    if (title[i] >= 'A' && title[i] <= 'Z') title[i] = static_cast<char>(title[i] - 'A' + 'a');
+  const std::string_view name = path.substr(0, path.find('.'));
+  const CharacterLocale characters(locale);
+  std::string title;
+  std::mbstate_t in{};
+  std::mbstate_t out{};
+  for (std::size_t at = 0; at < name.size();) {
+    wchar_t character;
+    const std::size_t length = std::mbrtowc(&character, name.data() + at, name.size() - at, &in);
+    // A byte that starts no character, or one cut short, is kept as it is and counts as one.
+    if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2) ||
+        length == 0) {
+      title += name[at++];
+      in = {};
+      continue;
+    }
+    const wint_t lower = at == 0 ? character : std::towlower(character);
+    char bytes[MB_LEN_MAX];
+    const std::size_t written = std::wcrtomb(bytes, static_cast<wchar_t>(lower), &out);
+    if (written == static_cast<std::size_t>(-1)) {
+      title.append(name.substr(at, length));
+      out = {};
+    } else {
+      title.append(bytes, written);
+    }
+    at += length;
+  }
   return title;
-}
-
-std::string MessageWithFullStop(std::string message) {
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
-  return message;
 }
 
 StartupRequest StartupRequestFromCommandLine(std::span<const std::string> commandLine) {

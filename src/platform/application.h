@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <span>
@@ -63,10 +64,9 @@ extern TApplication* Application;
 void CallEventHandler(const TNotifyEvent& handler, TObject* Sender);
 
 // "/opt/SMOOTH.Bin" -> "Smooth": the directory dropped, cut before the first '.', every character
-// after the first turned to lower case.
-std::string TitleFromProgramFileName(std::string_view path);
-// Appends '.' to a non-empty message whose last character has a higher code than '.'.
-std::string MessageWithFullStop(std::string message);
+// after the first turned to lower case. The name is read in the character set of `locale` ("" for
+// the one the environment names, as file names are); a byte that is no character there is kept.
+std::string TitleFromProgramFileName(std::string_view path, const char* locale = "");
 
 // How the window manager asked the program to show its main window: `-maximized` or `-iconic`
 // among the arguments after the program's name, the last one winning; every other argument is
@@ -74,25 +74,40 @@ std::string MessageWithFullStop(std::string message);
 enum class StartupRequest { kNormal, kMaximized, kMinimized };
 StartupRequest StartupRequestFromCommandLine(std::span<const std::string> commandLine);
 
+// A form that CreateForm is making. A failure is undone while it unwinds the stack, not caught
+// and thrown again: one that nobody catches must reach the Application Error handler with the
+// stack still as it was where it was raised. That handler empties the references itself.
+class FormCreation {
+ public:
+  FormCreation(std::function<void()> emptyReference, void* memory);
+  FormCreation(const FormCreation&) = delete;
+  FormCreation& operator=(const FormCreation&) = delete;
+  // Unless Done(): empties the reference and frees the form, or its memory before it was made.
+  ~FormCreation();
+
+  void Constructed(TComponent* form) { form_ = form; }
+  void Done() { done_ = true; }
+
+  // Empties the reference of every form being made now; nothing is freed.
+  static void EmptyReferencesOfUnfinished();
+
+ private:
+  std::function<void()> emptyReference_;
+  void* memory_;
+  TComponent* form_ = nullptr;
+  bool done_ = false;
+  FormCreation* enclosing_;
+};
+
 template <class Form>
 void TApplication::CreateForm(Form*& Reference) {
   Initialize();
   void* memory = ::operator new(sizeof(Form));
   Reference = static_cast<Form*>(memory);
-  Form* form = nullptr;
-  try {
-    form = new (memory) Form(this);
-  } catch (...) {
-    Reference = nullptr;
-    ::operator delete(memory);
-    throw;
-  }
+  FormCreation creation([&Reference] { Reference = nullptr; }, memory);
+  Form* form = new (memory) Form(this);
+  creation.Constructed(form);
   // Read only now: member initialisers of Form must not overwrite what the description sets.
-  try {
-    InitializeForm(*form, Form::Published);
-  } catch (...) {
-    Reference = nullptr;
-    delete form;
-    throw;
-  }
+  InitializeForm(*form, Form::Published);
+  creation.Done();
 }

@@ -1,12 +1,19 @@
 #include "platform/application_error.h"
 
-#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <link.h>
 
 #include <QMessageBox>
 #include <QString>
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
+#include <optional>
+#include <utility>
 
 #include "platform/application.h"
 #include "platform/exception.h"
@@ -34,27 +41,69 @@ std::string ShortFunctionName(std::string_view signature) {
   return result;
 }
 
+// Where the code that raised the exception lies: its module's file name and the offset into it.
+struct ThrowSite {
+  std::string module;
+  std::uintptr_t offset = 0;
+};
+
+bool IsThrowCall(const void* code) {
+  Dl_info info;
+  if (dladdr(code, &info) == 0 || info.dli_sname == nullptr) return false;
+  const std::string_view name = info.dli_sname;
+  return name.find("__cxa_throw") != std::string_view::npos ||
+         name.find("__cxa_rethrow") != std::string_view::npos;
+}
+
+// An exception that nobody catches reaches std::terminate before the stack is unwound, so the
+// code that called the runtime's throw is still on it, just below that call (and below a
+// sanitizer's wrapper of it). A noexcept function that stopped one has unwound the stack up to
+// itself: no place is known then.
+std::optional<ThrowSite> ThrowSiteOnStack() {
+  void* returns[64];
+  const int count = backtrace(returns, static_cast<int>(std::size(returns)));
+  // A return address points past its call, which may be the last instruction of the function.
+  const auto code = [&](int frame) { return static_cast<const char*>(returns[frame]) - 1; };
+  int frame = 0;
+  while (frame < count && !IsThrowCall(code(frame))) ++frame;
+  while (frame < count && IsThrowCall(code(frame))) ++frame;
+  if (frame >= count) return std::nullopt;
+  Dl_info info;
+  link_map* module = nullptr;
+  if (dladdr1(code(frame), &info, reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) == 0 ||
+      module == nullptr)
+    return std::nullopt;
+  // The program itself is the one loaded module without a name of its own.
+  const std::string_view path = module->l_name;
+  std::string name =
+      path.empty() ? ProgramFileName() : std::string(path.substr(path.rfind('/') + 1));
+  return ThrowSite{std::move(name), reinterpret_cast<std::uintptr_t>(code(frame)) - module->l_addr};
+}
+
 std::string CurrentExceptionText() {
   const std::exception_ptr current = std::current_exception();
-  const std::string module = ProgramFileName();
   if (!current) return "Abnormal program termination.";
-  const std::type_info* type = abi::__cxa_current_exception_type();
-  const std::string className =
-      type != nullptr ? DemangledTypeName(type->name()) : std::string("of unknown class");
+  const std::optional<ThrowSite> site = ThrowSiteOnStack();
+  const std::string module = site ? site->module : ProgramFileName();
+  const std::optional<std::uintptr_t> address =
+      site ? std::optional<std::uintptr_t>(site->offset) : std::nullopt;
+  const std::string className = CurrentExceptionClassName().value_or("of unknown class");
   try {
     std::rethrow_exception(current);
   } catch (const Exception& e) {
-    return ApplicationErrorText(className, module, &e.Where(), e.Message());
+    return ApplicationErrorText(className, module, address, &e.Where(), e.Message());
   } catch (const std::exception& e) {
-    return ApplicationErrorText(className, module, nullptr, e.what());
+    return ApplicationErrorText(className, module, address, nullptr, e.what());
   } catch (...) {
-    return ApplicationErrorText(className, module, nullptr, "");
+    return ApplicationErrorText(className, module, address, nullptr, "");
   }
 }
 
 [[noreturn]] void ShowApplicationError() {
   try {
     const std::string text = CurrentExceptionText();
+    // A form whose creation failed is no form; its construction never unwound to say so.
+    FormCreation::EmptyReferencesOfUnfinished();
     if (Application != nullptr) {
       Application->Initialize();
       QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"),
@@ -73,16 +122,28 @@ std::string CurrentExceptionText() {
 }  // namespace
 
 std::string ApplicationErrorText(std::string_view className, std::string_view module,
+                                 std::optional<std::uintptr_t> address,
                                  const std::source_location* where, std::string_view message) {
   std::string text = "Exception " + std::string(className) + " in module " + std::string(module);
-  if (where != nullptr) {
-    text += " at " + std::string(SourceFileName(where->file_name())) + ":" +
-            std::to_string(where->line()) + " (" + ShortFunctionName(where->function_name()) + ").";
+  if (address) {
+    char hex[2 + 2 * sizeof(std::uintptr_t) + 1];
+    std::snprintf(hex, sizeof hex, "0x%" PRIxPTR, *address);
+    text += " at " + std::string(hex);
   } else {
-    text += " at an unknown place.";
+    text += " at an unknown place";
   }
+  if (where != nullptr) {
+    text += " (" + std::string(SourceFileName(where->file_name())) + ":" +
+            std::to_string(where->line()) + ", " + ShortFunctionName(where->function_name()) + ")";
+  }
+  text += ".";
   if (!message.empty()) text += "\n\n" + MessageWithFullStop(std::string(message));
   return text;
 }
 
-void InstallApplicationErrorHandler() { std::set_terminate(ShowApplicationError); }
+void InstallApplicationErrorHandler() {
+  // The first backtrace() loads the unwinder, which a handler that runs out of memory cannot.
+  void* frame;
+  backtrace(&frame, 1);
+  std::set_terminate(ShowApplicationError);
+}

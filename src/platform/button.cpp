@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "platform/application.h"
-#include "platform/native_widget.h"
+#include "platform/internal/native_widget.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Components: named objects in an ownership tree. An owner frees what it owns, in the order it took them,
-// when it is freed itself; nothing is freed by hand.
+// Components: named objects in an ownership tree. An owner frees what it owns, in the order it took
+// them, when it is freed itself; nothing is freed by hand.
 #pragma once
 
 #include <memory>

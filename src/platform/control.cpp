@@ -4,9 +4,9 @@
 #include <cassert>
 #include <utility>
 
-#include "platform/native_widget.h"
+#include "platform/internal/native_widget.h"
+#include "platform/native.h"
 #include "platform/scaling.h"
-#include "platform/testing.h"
 
 TControl::TControl(TComponent* AOwner, std::unique_ptr<NativeWidget> native)
     : TComponent(AOwner), native_(std::move(native)) {
@@ -41,14 +41,8 @@ void TControl::ApplyBounds() {
 }
 
 void TControl::ChangeScale(int multiplier, int divisor) {
-  const long long left = MulDiv(left_, multiplier, divisor);
-  const long long top = MulDiv(top_, multiplier, divisor);
-  const long long width = MulDiv(left_ + width_, multiplier, divisor) - left;
-  const long long height = MulDiv(top_ + height_, multiplier, divisor) - top;
-  const auto bounded = [](long long value) {
-    return static_cast<int>(std::clamp<long long>(value, -kMaxExtent, kMaxExtent));
-  };
-  SetBounds(bounded(left), bounded(top), bounded(width), bounded(height));
+  SetBounds(MulDiv(left_, multiplier, divisor), MulDiv(top_, multiplier, divisor),
+            MulDiv(width_, multiplier, divisor), MulDiv(height_, multiplier, divisor));
 }
 
 void TControl::SetAccessibleName(std::string value) {
@@ -111,7 +105,8 @@ void TWinControl::SetTabOrder(int value) {
   if (Parent() == nullptr) return;
   auto& list = Parent()->tabList_;
   std::erase(list, this);
-  const auto position = static_cast<std::size_t>(std::clamp(value, 0, static_cast<int>(list.size())));
+  const auto position =
+      static_cast<std::size_t>(std::clamp(value, 0, static_cast<int>(list.size())));
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(position), this);
   Parent()->ApplyTabOrder();
 }
@@ -138,4 +133,6 @@ void TWinControl::SetFocus() {
   if (QWidget* widget = Native().Widget()) widget->setFocus(Qt::OtherFocusReason);
 }
 
-QWidget* WidgetOf(const TControl& control) { return control.Native().Widget(); }
+NativeWidget& NativeOf(const TControl& control) { return *control.native_; }
+
+QWidget* WidgetOf(const TControl& control) { return NativeOf(control).Widget(); }

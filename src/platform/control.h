@@ -1,6 +1,7 @@
 // Controls: a rectangle at Left/Top in its parent's client coordinates, Width x Height pixels.
 // TWinControl adds children, the keyboard focus and the tab order. Each control is one widget on
-// the windowing side, reachable only from the layer's own .cpp files (native_widget.h).
+// the windowing side, reachable from the layer's own .cpp files (internal/native_widget.h) and,
+// for code that opts in, through platform/native.h.
 #pragma once
 
 #include <memory>
@@ -37,8 +38,8 @@ class TControl : public TComponent {
   TWinControl* Parent() const { return parent_; }
   void SetParent(TWinControl* parent);
 
-  // Multiplies position and size by multiplier / divisor, as the scaling to a screen resolution
-  // does: the left and right edges are scaled, so that controls that touch keep touching.
+  // Multiplies position and size, each on its own, by multiplier / divisor, as the scaling to a
+  // screen resolution does.
   virtual void ChangeScale(int multiplier, int divisor);
 
   // What a screen reader announces for the control. An empty name leaves it to the control's
@@ -48,10 +49,10 @@ class TControl : public TComponent {
   const std::string& AccessibleDescription() const { return accessibleDescription_; }
   void SetAccessibleDescription(std::string value);
 
-  NativeWidget& Native() const { return *native_; }
-
  protected:
   TControl(TComponent* AOwner, std::unique_ptr<NativeWidget> native);
+
+  NativeWidget& Native() const { return *native_; }
 
   // The size the control insists on, if any; SetBounds() keeps to it.
   virtual std::optional<TSize> AutoSizeExtent() const { return std::nullopt; }
@@ -61,6 +62,7 @@ class TControl : public TComponent {
   virtual void ApplyBounds();
 
  private:
+  friend NativeWidget& NativeOf(const TControl& control);
   std::unique_ptr<NativeWidget> native_;
   TWinControl* parent_ = nullptr;
   int left_ = 0;

@@ -1,7 +1,9 @@
-// The layer's exceptions. Each records where it was raised, so that a failure at start-up can say so.
+// The layer's exceptions, and how any exception is named and its message shown. Each of the
+// layer's own records where it was raised, so that a failure at start-up can say so.
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <source_location>
 #include <string>
 
@@ -26,3 +28,10 @@ class EReadError : public Exception {
  public:
   using Exception::Exception;
 };
+
+// The demangled class of the exception being handled; nothing outside a handler, or where the
+// class is not known.
+std::optional<std::string> CurrentExceptionClassName();
+
+// Appends '.' to a non-empty message whose last character has a higher code than '.'.
+std::string MessageWithFullStop(std::string message);

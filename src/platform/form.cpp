@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPalette>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,17 +16,24 @@
 #include <vector>
 
 #include "platform/application.h"
-#include "platform/native_widget.h"
+#include "platform/internal/native_widget.h"
+#include "platform/internal/window_manager.h"
 #include "platform/reader.h"
 #include "platform/scaling.h"
-#include "platform/window_manager.h"
 
 namespace {
+
+// Qt's scroll area scrolls the focus into view on every Tab, even when the focus stays where it
+// was; our form scrolls only when the focus passes to another control.
+class ScrollingArea : public QScrollArea {
+ protected:
+  bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
 
 // The viewport shows the content widget, whose size is the scroll range; the controls are its
 // children, so they scroll together and resizing the window never moves them.
 std::unique_ptr<NativeWidget> MakeScrollingWidget() {
-  auto* area = new QScrollArea;
+  auto* area = new ScrollingArea;
   area->setFrameShape(QFrame::NoFrame);
   area->setFocusPolicy(Qt::NoFocus);
   area->setWidgetResizable(false);
@@ -40,7 +48,7 @@ std::unique_ptr<NativeWidget> MakeScrollingWidget() {
 }
 
 QScrollArea* ScrollArea(const TControl& control) {
-  return static_cast<QScrollArea*>(control.Native().Widget());
+  return static_cast<QScrollArea*>(NativeOf(control).Widget());
 }
 
 QColor ToQColor(TColor color, const QPalette& palette) {
@@ -52,7 +60,8 @@ QColor ToQColor(TColor color, const QPalette& palette) {
     default: break;
   }
   if (IsSystemColor(color)) return palette.color(QPalette::Active, QPalette::Window);
-  return QColor(color & 0xFF, color >> 8 & 0xFF, color >> 16 & 0xFF);
+  return QColor(smoothing::RedLevel(color), smoothing::GreenLevel(color),
+                smoothing::BlueLevel(color));
 }
 
 // The stored layouts name the fonts of another system; fontconfig's sans face stands in.
@@ -80,6 +89,27 @@ QFont ToQFont(const TFont& font) {
   return result;
 }
 
+// The scroll position that brings [start, start + length) into a view of `view` pixels at
+// `position`: its far edge onto the view's far edge, or, if it is longer than the view or lies
+// before it, its near edge onto the view's near edge.
+int ScrolledIntoView(int position, int view, int start, int length) {
+  if (start + length > position + view) position = std::min(start + length - view, start);
+  if (start < position) position = start;
+  return position;
+}
+
+// The windowed control among `parent`'s that `widget` belongs to, at any depth.
+TWinControl* WindowedControlShowing(const TWinControl& parent, const QWidget* widget) {
+  for (TControl* control : parent.Controls()) {
+    auto* windowed = dynamic_cast<TWinControl*>(control);
+    if (windowed == nullptr) continue;
+    if (TWinControl* inner = WindowedControlShowing(*windowed, widget)) return inner;
+    const QWidget* own = NativeOf(*windowed).Widget();
+    if (own != nullptr && (own == widget || own->isAncestorOf(widget))) return windowed;
+  }
+  return nullptr;
+}
+
 int ScreenPixelsPerInch() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen != nullptr ? qRound(screen->logicalDotsPerInch()) : 96;
@@ -102,19 +132,42 @@ void TScrollingWinControl::ControlsChanged() {
 
 void TScrollingWinControl::ScrollInView(const TControl& control) {
   QScrollArea* area = ScrollArea(*this);
-  QWidget* widget = control.Native().Widget();
-  if (area == nullptr || widget == nullptr) return;
+  QWidget* widget = NativeOf(control).Widget();
+  if (area == nullptr || area->widget() == nullptr || widget == nullptr ||
+      !area->widget()->isAncestorOf(widget))
+    return;
   // The scroll bars show or hide only when the event loop next runs; the position must be
   // right before that, so lay them out now.
   QEvent layout(QEvent::LayoutRequest);
   QCoreApplication::sendEvent(area, &layout);
-  area->ensureWidgetVisible(widget, 0, 0);
+  const QRect bounds(widget->mapTo(area->widget(), QPoint(0, 0)), widget->size());
+  const QSize view = area->viewport()->size();
+  QScrollBar* horizontal = area->horizontalScrollBar();
+  QScrollBar* vertical = area->verticalScrollBar();
+  horizontal->setValue(
+      ScrolledIntoView(horizontal->value(), view.width(), bounds.x(), bounds.width()));
+  vertical->setValue(
+      ScrolledIntoView(vertical->value(), view.height(), bounds.y(), bounds.height()));
 }
 
-// The form's part in the window's events: the first show and closing.
+// The form's part in the window's events: the first show, the keyboard focus moving within the
+// window, and closing.
 class TCustomForm::Events : public QObject {
  public:
-  Events(TCustomForm& form, QObject* window) : QObject(window), form_(form) {}
+  Events(TCustomForm& form, QWidget* window) : QObject(window), form_(form), window_(window) {
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+      connect(application, &QApplication::focusChanged, this,
+              [this](QWidget*, QWidget* now) { FocusChanged(now); });
+  }
+
+  // Scrolls the control into view unless it is the one that held the focus last: the focus
+  // coming back to it, as when the window is activated again, leaves the view where it is.
+  void FocusPassedTo(TWinControl& control) {
+    QWidget* widget = NativeOf(control).Widget();
+    if (widget == nullptr || widget == lastFocused_) return;
+    lastFocused_ = widget;
+    form_.ScrollInView(control);
+  }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
@@ -124,12 +177,20 @@ class TCustomForm::Events : public QObject {
   }
 
  private:
+  void FocusChanged(QWidget* now) {
+    if (now == nullptr || now->window() != window_) return;
+    if (TWinControl* control = WindowedControlShowing(form_, now)) FocusPassedTo(*control);
+  }
+
   TCustomForm& form_;
+  QWidget* window_;
+  QPointer<QWidget> lastFocused_;
 };
 
 TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   QWidget* window = Native().Widget();
-  window->installEventFilter(new Events(*this, window));
+  events_ = new Events(*this, window);
+  window->installEventFilter(events_);
   SetColor(color_);
   SetFont(font_);
   SetBounds(0, 0, 320, 240);
@@ -143,8 +204,7 @@ void TCustomForm::ReadDescription(const TPublished& published) {
   ReadDescription(published, ParseDescription(text, published.ClassName()), LoadStoredItem);
 }
 
-void TCustomForm::ReadDescription(const TPublished& published,
-                                  const DescriptionObject& description,
+void TCustomForm::ReadDescription(const TPublished& published, const DescriptionObject& description,
                                   const StoredItemLoader& loader) {
   ApplyDescription(*this, published, description, loader, published.ClassName());
   Loaded();
@@ -207,6 +267,9 @@ void TCustomForm::CreateHandle() {
   frame_ = RequestFrameExtents();
   ApplyBounds();
   window->winId();
+  // The application's taskbar button is the main form's; the title bar keeps the caption.
+  if (Application != nullptr && Application->MainForm() == this)
+    SetIconName(window->winId(), Application->Title());
   // With no window manager to ask, the platform's own frame, if it draws one, is what counts.
   if (frame_ == FrameExtents{}) {
     const QMargins margins = window->windowHandle()->frameMargins();
@@ -250,16 +313,15 @@ void TCustomForm::FirstShown() {
   if (shownBefore_) return;
   shownBefore_ = true;
   // The first control in tab order that takes the focus gets it, scrolled just into view before
-  // anything is painted.
+  // anything is painted; Qt tells of the focus only once the window is active.
   for (TWinControl* control : TabList()) {
     if (!control->CanFocus()) continue;
     control->SetFocus();
-    ScrollInView(*control);
+    events_->FocusPassedTo(*control);
     break;
   }
   // Without a window manager nobody else gives the window the keyboard.
-  if (windowState_ != wsMinimized && !WindowManagerRunning())
-    Native().Widget()->activateWindow();
+  if (windowState_ != wsMinimized && !WindowManagerRunning()) Native().Widget()->activateWindow();
 }
 
 void TCustomForm::Closed() {

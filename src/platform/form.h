@@ -1,6 +1,7 @@
 // Forms: top-level windows read from a stored description. Left, Top, Width and Height of a form
 // are its outer frame on the screen; its controls sit in client coordinates and scroll together
-// whenever they reach beyond the client area. Closing the application's main form ends the program.
+// whenever they reach beyond the client area, and a control the keyboard focus passes to is
+// scrolled into view. Closing the application's main form ends the program.
 #pragma once
 
 #include <memory>
@@ -8,13 +9,22 @@
 #include <string_view>
 
 #include "platform/control.h"
-#include "platform/form_description.h"
 #include "platform/graphics.h"
 #include "platform/published.h"
 #include "platform/stored_items.h"
-#include "platform/window_manager.h"
+
+struct DescriptionObject;
 
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+
+// The frame the window manager draws around a form, in the order _NET_FRAME_EXTENTS gives it.
+struct FrameExtents {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+  friend bool operator==(const FrameExtents&, const FrameExtents&) = default;
+};
 
 // Automatic scroll bars: the range runs to the farthest right and bottom edge of the controls,
 // with no margin, and each bar shows only while the range exceeds the client area.
@@ -23,7 +33,8 @@ class TScrollingWinControl : public TWinControl {
   explicit TScrollingWinControl(TComponent* AOwner);
 
   // Scrolls just far enough, in each direction on its own, that the control lies wholly in view;
-  // a control larger than the client area gets its top-left edge in view.
+  // a control taller or wider than the client area gets its top or left edge onto the client
+  // area's.
   void ScrollInView(const TControl& control);
 
  protected:
@@ -83,6 +94,7 @@ class TCustomForm : public TScrollingWinControl {
   TWindowState windowState_ = wsNormal;
   FrameExtents frame_;
   bool shownBefore_ = false;
+  Events* events_ = nullptr;  // owned by the window's widget
 };
 
 class TForm : public TCustomForm {

@@ -17,9 +17,7 @@ struct Token {
   int line = 1;
 };
 
-bool IsNameStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -106,7 +104,8 @@ class Parser {
       property.name += '.';
       property.name += ExpectName("a property after '.'");
     }
-    if (!IsSymbol('=')) Unexpected(property.name.find('.') == std::string::npos ? "'.' or '='" : "'='");
+    if (!IsSymbol('='))
+      Unexpected(property.name.find('.') == std::string::npos ? "'.' or '='" : "'='");
     Advance();
     property.value = ParseValue();
     ExpectEndOfLine();
@@ -142,7 +141,8 @@ class Parser {
       return set;
     }
     for (;;) {
-      set.members.push_back(ExpectName(set.members.empty() ? "a set member or ']'" : "a set member"));
+      set.members.push_back(
+          ExpectName(set.members.empty() ? "a set member or ']'" : "a set member"));
       if (IsSymbol(']')) break;
       ExpectSymbol(',', "',' or ']'");
     }
@@ -195,31 +195,19 @@ class Parser {
   [[noreturn]] void Unexpected(std::string_view expected) const {
     std::string found;
     switch (token_.kind) {
-      case TokenKind::kName:
-        found = "'" + Shortened(token_.text) + "'";
-        break;
-      case TokenKind::kInteger:
-        found = "number " + Shortened(token_.text);
-        break;
-      case TokenKind::kString:
-        found = "string '" + Shortened(token_.text) + "'";
-        break;
-      case TokenKind::kSymbol:
-        found = "'" + token_.text + "'";
-        break;
-      case TokenKind::kEndOfLine:
-        found = "end of line";
-        break;
-      case TokenKind::kEndOfText:
-        found = "end of text";
-        break;
+      case TokenKind::kName: found = "'" + Shortened(token_.text) + "'"; break;
+      case TokenKind::kInteger: found = "number " + Shortened(token_.text); break;
+      case TokenKind::kString: found = "string '" + Shortened(token_.text) + "'"; break;
+      case TokenKind::kSymbol: found = "'" + token_.text + "'"; break;
+      case TokenKind::kEndOfLine: found = "end of line"; break;
+      case TokenKind::kEndOfText: found = "end of text"; break;
     }
     Fail(token_.line, found, expected);
   }
 
   [[noreturn]] void Fail(int line, std::string_view found, std::string_view expected) const {
-    throw EReadError(std::string(sourceName_) + " line " + std::to_string(line) + ": " +
-                     std::string(found) + ", expected " + std::string(expected));
+    throw EReadError(DescriptionErrorPlace(sourceName_, line) + std::string(found) + ", expected " +
+                     std::string(expected));
   }
 
   // The lexer: reads the next token into token_.
@@ -277,8 +265,8 @@ class Parser {
            "a number from " + std::to_string(std::numeric_limits<std::int64_t>::min()) + " to " +
                std::to_string(std::numeric_limits<std::int64_t>::max()));
     // -(2^63) has no positive counterpart, so negate in unsigned arithmetic.
-    token_.integer = negative ? static_cast<std::int64_t>(0 - magnitude)
-                              : static_cast<std::int64_t>(magnitude);
+    token_.integer =
+        negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
   }
 
   void LexString() {
@@ -310,4 +298,8 @@ class Parser {
 
 DescriptionObject ParseDescription(std::string_view text, std::string_view sourceName) {
   return Parser(text, sourceName).Parse();
+}
+
+std::string DescriptionErrorPlace(std::string_view sourceName, int line) {
+  return std::string(sourceName) + " line " + std::to_string(line) + ": ";
 }

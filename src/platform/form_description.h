@@ -1,6 +1,6 @@
-// The stored window description: a text of nested objects, each with a name, a class and its
-// properties in the order written. Parsing checks the text's form only; what the names mean is
-// for whoever applies the description.
+// Parsing the stored window description: a text of nested objects, each with a name, a class and
+// its properties in the order written. Parsing checks the text's form only; what the names mean is
+// for ApplyDescription (reader.h), which applies the parsed description to a form.
 //
 //   object Form1: TForm1
 //     Caption = 'Form1'
@@ -74,3 +74,6 @@ struct DescriptionObject {
 
 // Throws EReadError "<sourceName> line <n>: <what was found>, expected <what>".
 DescriptionObject ParseDescription(std::string_view text, std::string_view sourceName);
+
+// "<sourceName> line <n>: ", how every error found in a description begins.
+std::string DescriptionErrorPlace(std::string_view sourceName, int line);

@@ -1,7 +1,8 @@
 // Pictures and their drawing surfaces: a TPicture holds a TBitmap, which holds a pixel-core raster
 // and the TCanvas that reads and writes it. Pixel access is exactly the raster's (outside the
-// picture: CLR_INVALID, and writes do nothing); every change goes bitmap -> picture -> OnChange,
-// which is how an image view learns that it must repaint. Also the font a form stores.
+// picture: CLR_INVALID, and writes change nothing); every write, outside too, goes bitmap ->
+// picture -> OnChange, which is how an image view learns that it must repaint. Also the font a
+// form stores.
 #pragma once
 
 #include <cstdint>

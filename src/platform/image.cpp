@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "platform/native_widget.h"
+#include "platform/internal/native_widget.h"
 
 // Paints straight from the raster's words: they are laid out as Format_RGB32, so wrapping them
 // costs no copy and no conversion.
@@ -24,15 +24,8 @@ class TImage::View : public QWidget {
     return view == nullptr ? nullptr : new QAccessibleWidget(view, QAccessible::Graphic);
   }
 
-  void ScheduleRepaint() {
-    if (repaintPending_) return;
-    repaintPending_ = true;
-    update();
-  }
-
  protected:
   void paintEvent(QPaintEvent* event) override {
-    repaintPending_ = false;
     QPainter painter(this);
     const smoothing::Raster& raster = image_.Picture()->Bitmap()->Raster();
     const QImage pixels(reinterpret_cast<const uchar*>(raster.Words().data()), raster.Width(),
@@ -47,7 +40,6 @@ class TImage::View : public QWidget {
 
  private:
   const TImage& image_;
-  bool repaintPending_ = false;
 };
 
 TImage::TImage(TComponent* AOwner)
@@ -73,5 +65,6 @@ std::optional<TSize> TImage::AutoSizeExtent() const {
 
 void TImage::PictureChanged() {
   if (autoSize_ && AutoSizeExtent() != TSize{Width(), Height()}) AdjustSize();
-  if (auto* view = static_cast<View*>(Native().Widget())) view->ScheduleRepaint();
+  // update() coalesces a run of writes into one repaint.
+  if (QWidget* view = Native().Widget()) view->update();
 }

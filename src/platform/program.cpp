@@ -14,7 +14,9 @@ std::string ProgramFilePath() {
   return commandLine.empty() ? std::string() : commandLine.front();
 }
 
-std::string ProgramFileName() { return std::filesystem::path(ProgramFilePath()).filename().string(); }
+std::string ProgramFileName() {
+  return std::filesystem::path(ProgramFilePath()).filename().string();
+}
 
 std::vector<std::string> ProgramCommandLine() {
   // Read with the system's calls: a file stream's first use sets up the C++ locales, over half

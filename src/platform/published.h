@@ -25,7 +25,9 @@ class TPublished {
   };
 
   TPublished(std::string className, std::vector<Field> fields, std::vector<Method> methods)
-      : className_(std::move(className)), fields_(std::move(fields)), methods_(std::move(methods)) {}
+      : className_(std::move(className)),
+        fields_(std::move(fields)),
+        methods_(std::move(methods)) {}
 
   // Also the name of the stored description the form is read from.
   const std::string& ClassName() const { return className_; }

@@ -1,4 +1,4 @@
-#include "platform/qt_application.h"
+#include "platform/internal/qt_application.h"
 
 #include <utility>
 
@@ -19,7 +19,8 @@ struct QtCommandLine {
 class QtApplication : private QtCommandLine, public QApplication {
  public:
   explicit QtApplication(std::string programName)
-      : QtCommandLine(std::move(programName)), QApplication(QtCommandLine::argc, QtCommandLine::argv) {}
+      : QtCommandLine(std::move(programName)),
+        QApplication(QtCommandLine::argc, QtCommandLine::argv) {}
 
   // Our handlers are called through CallEventHandler, which catches; this is for whatever else
   // throws inside Qt's event handling, so that it never unwinds through the loop.

@@ -20,12 +20,12 @@ struct NamedColor {
   TColor value;
 };
 constexpr NamedColor kColors[] = {
-    {"clBlack", 0x000000},   {"clMaroon", 0x000080}, {"clGreen", 0x008000},
-    {"clOlive", 0x008080},   {"clNavy", 0x800000},   {"clPurple", 0x800080},
-    {"clTeal", 0x808000},    {"clGray", 0x808080},   {"clSilver", 0xC0C0C0},
-    {"clRed", 0x0000FF},     {"clLime", 0x00FF00},   {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},    {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},
-    {"clWhite", 0xFFFFFF},   {"clWindow", clWindow}, {"clWindowText", clWindowText},
+    {"clBlack", 0x000000},    {"clMaroon", 0x000080},   {"clGreen", 0x008000},
+    {"clOlive", 0x008080},    {"clNavy", 0x800000},     {"clPurple", 0x800080},
+    {"clTeal", 0x808000},     {"clGray", 0x808080},     {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},      {"clLime", 0x00FF00},     {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},     {"clFuchsia", 0xFF00FF},  {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF},    {"clWindow", clWindow},   {"clWindowText", clWindowText},
     {"clBtnFace", clBtnFace}, {"clBtnText", clBtnText},
 };
 
@@ -34,7 +34,10 @@ struct NamedCharset {
   int value;
 };
 constexpr NamedCharset kCharsets[] = {
-    {"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"SYMBOL_CHARSET", 2}, {"OEM_CHARSET", 255},
+    {"ANSI_CHARSET", 0},
+    {"DEFAULT_CHARSET", 1},
+    {"SYMBOL_CHARSET", 2},
+    {"OEM_CHARSET", 255},
 };
 
 struct NamedStyle {
@@ -52,7 +55,9 @@ std::string Describe(const DescriptionValue& value) {
   struct {
     std::string operator()(std::int64_t v) const { return "the integer " + std::to_string(v); }
     std::string operator()(const std::string& v) const { return "the string '" + v + "'"; }
-    std::string operator()(const DescriptionIdentifier& v) const { return "the identifier " + v.name; }
+    std::string operator()(const DescriptionIdentifier& v) const {
+      return "the identifier " + v.name;
+    }
     std::string operator()(const DescriptionSet&) const { return "a set"; }
     std::string operator()(const DescriptionStoredData& v) const {
       return "stored data '" + v.name + "'";
@@ -70,8 +75,8 @@ class PropertyReader {
   const std::string& Name() const { return property_.name; }
 
   [[noreturn]] void Fail(const std::string& what) const {
-    throw EReadError(std::string(source_) + " line " + std::to_string(property_.line) + ": " +
-                     object_ + "." + property_.name + ": " + what);
+    throw EReadError(DescriptionErrorPlace(source_, property_.line) + object_ + "." +
+                     property_.name + ": " + what);
   }
   [[noreturn]] void Expected(const std::string& what) const {
     Fail("expected " + what + ", found " + Describe(property_.value));
@@ -160,8 +165,7 @@ class Reader {
 
  private:
   [[noreturn]] void FailAt(int line, const std::string& object, const std::string& what) const {
-    throw EReadError(std::string(source_) + " line " + std::to_string(line) + ": " + object + ": " +
-                     what);
+    throw EReadError(DescriptionErrorPlace(source_, line) + object + ": " + what);
   }
   [[noreturn]] void Unknown(const PropertyReader& p, const TObject& object) const {
     p.Fail("no property of that name in " +
@@ -196,7 +200,8 @@ class Reader {
     for (const DescriptionProperty& property : object.properties) {
       const PropertyReader p(source_, object.name, property);
       if (SetControlProperty(*control, p)) continue;
-      if (auto* image = dynamic_cast<TImage*>(control); image != nullptr && SetImageProperty(*image, p))
+      if (auto* image = dynamic_cast<TImage*>(control);
+          image != nullptr && SetImageProperty(*image, p))
         continue;
       if (auto* button = dynamic_cast<TButton*>(control);
           button != nullptr && SetButtonProperty(*button, p))

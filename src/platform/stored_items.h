@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
 // The item's bytes where the program holds them, valid for as long as it runs: nothing is copied.
-// Throws EReadError when the program holds no item of that name.
+// Nothing when the program holds no item of that name.
+std::optional<std::span<const std::uint8_t>> FindStoredItem(std::string_view name);
+// The same, for an item that must be there: throws EReadError when it is not.
 std::span<const std::uint8_t> LoadStoredItem(std::string_view name);
 
 // Where a description being read finds the items it names; LoadStoredItem for the program's own.

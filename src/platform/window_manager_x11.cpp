@@ -1,7 +1,10 @@
 #include <xcb/xcb.h>
 
+#include <QByteArray>
 #include <QGuiApplication>
+#include <QString>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -9,7 +12,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/window_manager.h"
+#include "platform/internal/window_manager.h"
 
 namespace {
 
@@ -32,8 +35,8 @@ std::array<xcb_atom_t, N> Atoms(xcb_connection_t* connection,
                                 const std::array<std::string_view, N>& names) {
   std::array<xcb_intern_atom_cookie_t, N> cookies;
   for (std::size_t i = 0; i < N; ++i)
-    cookies[i] = xcb_intern_atom(connection, 0, static_cast<uint16_t>(names[i].size()),
-                                 names[i].data());
+    cookies[i] =
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(names[i].size()), names[i].data());
   std::array<xcb_atom_t, N> atoms;
   for (std::size_t i = 0; i < N; ++i) {
     Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], nullptr),
@@ -45,10 +48,10 @@ std::array<xcb_atom_t, N> Atoms(xcb_connection_t* connection,
 
 Reply<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_window_t window,
                                          xcb_atom_t property, xcb_atom_t type, uint32_t words) {
-  return {xcb_get_property_reply(
-              connection, xcb_get_property(connection, 0, window, property, type, 0, words),
-              nullptr),
-          &std::free};
+  return {
+      xcb_get_property_reply(
+          connection, xcb_get_property(connection, 0, window, property, type, 0, words), nullptr),
+      &std::free};
 }
 
 // The window manager announces itself with a window named on the root window and on itself.
@@ -84,9 +87,9 @@ bool WindowManagerRunning() {
 FrameExtents RequestFrameExtents() {
   xcb_connection_t* connection = Connection();
   if (connection == nullptr) return {};
-  const auto [check, supported, request, extents] = Atoms<4>(
-      connection, {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS",
-                   "_NET_FRAME_EXTENTS"});
+  const auto [check, supported, request, extents] =
+      Atoms<4>(connection, {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED",
+                            "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"});
   if (WindowManagerCheckWindow(connection, check) == XCB_WINDOW_NONE) return {};
   if (!Supports(connection, supported, request)) return {};
 
@@ -114,19 +117,39 @@ FrameExtents RequestFrameExtents() {
                  reinterpret_cast<const char*>(&message));
   xcb_flush(connection);
 
-  // Qt's own thread reads the connection's events, so poll the property instead of waiting for
-  // its PropertyNotify; a window manager that supports the request answers within a few round trips.
+  // Qt's own thread reads the connection's events, so poll the property instead of waiting for its
+  // PropertyNotify; a window manager that supports the request answers within a few round trips.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
   while (std::chrono::steady_clock::now() < deadline) {
     auto reply = Property(connection, window, extents, XCB_ATOM_CARDINAL, 4);
     if (reply && xcb_get_property_value_length(reply.get()) == 16) {
       uint32_t values[4];
       std::memcpy(values, xcb_get_property_value(reply.get()), sizeof values);
-      return {static_cast<int>(values[0]), static_cast<int>(values[1]),
-              static_cast<int>(values[2]), static_cast<int>(values[3])};
+      return {static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
+              static_cast<int>(values[3])};
     }
     // The answer usually comes within a millisecond; a whole one per miss would double the wait.
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   return {};
+}
+
+void SetIconName(std::uintptr_t window, std::string_view name) {
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr) return;
+  const auto [netIconName, utf8String] = Atoms<2>(connection, {"_NET_WM_ICON_NAME", "UTF8_STRING"});
+  const auto id = static_cast<xcb_window_t>(window);
+  const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  const QByteArray utf8 = text.toUtf8();
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, netIconName, utf8String, 8,
+                      static_cast<uint32_t>(utf8.size()), utf8.constData());
+  // The ICCCM property is Latin-1 text; a name beyond Latin-1 goes as UTF-8, which window
+  // managers that read it at all take too.
+  const bool latin1 =
+      std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+  const QByteArray iconName = latin1 ? text.toLatin1() : utf8;
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_ICON_NAME,
+                      latin1 ? xcb_atom_t{XCB_ATOM_STRING} : utf8String, 8,
+                      static_cast<uint32_t>(iconName.size()), iconName.constData());
+  xcb_flush(connection);
 }

@@ -54,8 +54,7 @@ Colour Raster::Pixel(int x, int y) const {
 }
 
 void Raster::SetPixel(int x, int y, Colour colour) {
-  if (!Contains(x, y)) return;
-  words_[static_cast<std::size_t>(y) * width_ + x] = WordFromColour(colour);
+  if (Contains(x, y)) words_[static_cast<std::size_t>(y) * width_ + x] = WordFromColour(colour);
   NotifyChanged();
 }
 

@@ -1,6 +1,6 @@
-// A picture's pixels: Width() x Height(), position (x, y) counted from 0 at the top-left corner,
-// x to the right, y downwards. Pixel() outside the picture yields CLR_INVALID and SetPixel() outside
-// does nothing; neither is an error.
+// A picture's pixels: Width() x Height(), position (x, y) counted from 0 at the top-left corner, x
+// to the right, y downwards. Pixel() outside the picture yields CLR_INVALID and SetPixel() outside
+// changes nothing; neither is an error.
 //
 // Storage is one 32-bit word per pixel, 0xFFRRGGBB (in memory: blue, green, red, 0xFF), rows top to
 // bottom with no padding. That layout vectorises on every x86-64 and is what display surfaces paint
@@ -38,6 +38,8 @@ class Raster {
   static constexpr Colour ColourFromWord(Word word) {
     return (word >> 16 & 0xFFu) | (word & 0xFF00u) | (word & 0xFFu) << 16;
   }
+  // RedLevel(ColourFromWord(word)), read straight from the word for the smoothing's inner loop.
+  static constexpr Word RedLevelOfWord(Word word) { return word >> 16 & 0xFFu; }
 
   Raster() = default;
   // Throws std::invalid_argument when a side is negative or larger than kMaxSide.
@@ -55,7 +57,7 @@ class Raster {
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
   Colour Pixel(int x, int y) const;
-  // Tells the observer after every write inside the picture.
+  // Tells the observer after every write, also one outside the picture that changed nothing.
   void SetPixel(int x, int y, Colour colour);
 
   std::span<const Word> Row(int y) const;

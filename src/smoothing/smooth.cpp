@@ -1,8 +1,9 @@
 // Border rule: the source is read as if an endless frame of level kOutsideLevel (255, the red level
-// of a read outside) surrounded it. Each row of red levels gets kWindowBefore columns of 255 in front
-// and is cut or padded with 255 behind to reach the last result column's window; rows above and
-// below the source are rows of 255 throughout. Nothing else differs between edge and inner pixels,
-// so every size, down to 1 x 1 and a source of another size than the result, takes the same path.
+// of a read outside) surrounded it. Each row of red levels gets kWindowBefore columns of 255 in
+// front and is cut or padded with 255 behind to reach the last result column's window; rows above
+// and below the source are rows of 255 throughout. Nothing else differs between edge and inner
+// pixels, so every size, down to 1 x 1 and a source of another size than the result, takes the same
+// path.
 //
 // The 5 x 5 sum is a running sum down the columns of horizontal 5-column sums: entering a row adds
 // its horizontal sums and takes off those of the row five above, kept in a ring of five rows. The
@@ -63,7 +64,8 @@ constexpr std::size_t kLanes = kVectorBytes / sizeof(Sum);
 // `size` values of which entry `lead` starts a vector.
 class AlignedSums {
  public:
-  AlignedSums(std::size_t size, Sum fill, std::size_t lead = 0) : storage_(size + kLanes - 1, fill) {
+  AlignedSums(std::size_t size, Sum fill, std::size_t lead = 0)
+      : storage_(size + kLanes - 1, fill) {
     const auto address = reinterpret_cast<std::uintptr_t>(storage_.data() + lead);
     offset_ = (kVectorBytes - address % kVectorBytes) % kVectorBytes / sizeof(Sum);
   }
@@ -85,7 +87,7 @@ AlignedSums LevelRow(int width) {
                      kWindowBefore);
 }
 
-constexpr Sum RedOf(Raster::Word word) { return word >> 16 & 0xFF; }
+constexpr Sum RedOf(Raster::Word word) { return Raster::RedLevelOfWord(word); }
 
 // levels[kWindowBefore ..] receives the row's first `count` red levels; the entries around them
 // hold kOutsideLevel for good.
@@ -103,8 +105,8 @@ void EnterRow(const Sum* __restrict levels, Sum* __restrict leaving, Sum* __rest
               int next_count, Sum* __restrict next_levels) {
   WordHalf* const halves = reinterpret_cast<WordHalf*>(out);
   const auto enter = [=](int x) {
-    const Sum across = static_cast<Sum>(levels[x] + levels[x + 1] + levels[x + 2] +
-                                        levels[x + 3] + levels[x + 4]);
+    const Sum across =
+        static_cast<Sum>(levels[x] + levels[x + 1] + levels[x + 2] + levels[x + 3] + levels[x + 4]);
     const Sum sum = static_cast<Sum>(sums[x] + across - leaving[x]);
     leaving[x] = across;
     sums[x] = sum;
@@ -132,7 +134,8 @@ void Smooth(const Raster& source, Raster& result) {
     AlignedSums outside_levels = LevelRow(width);
     AlignedSums levels = LevelRow(width);
     AlignedSums next_levels = LevelRow(width);
-    const std::size_t ring_stride = (static_cast<std::size_t>(width) + kLanes - 1) / kLanes * kLanes;
+    const std::size_t ring_stride =
+        (static_cast<std::size_t>(width) + kLanes - 1) / kLanes * kLanes;
     AlignedSums ring(kWindowSide * ring_stride, kOutsideRowSum);
     AlignedSums sums(static_cast<std::size_t>(width), kOutsideWindowSum);
 

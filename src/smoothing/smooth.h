@@ -20,7 +20,8 @@ inline constexpr int kLargestSum = kWindowArea * 255;
 // sum / 25 rounding down, exact for 0 .. kLargestSum. The high half of a 16-bit product and a
 // shift, and 16 bits out, because that is what vectorises in 16-bit lanes.
 constexpr std::uint16_t LevelFromSum(std::uint16_t sum) {
-  return static_cast<std::uint16_t>(static_cast<std::uint16_t>((std::uint32_t{sum} * 5243u) >> 16) >> 1);
+  return static_cast<std::uint16_t>(
+      static_cast<std::uint16_t>((std::uint32_t{sum} * 5243u) >> 16) >> 1);
 }
 
 // One Pixel() per sample and one SetPixel() per result pixel, x outer, y inner: the oracle.

@@ -21,7 +21,7 @@ constexpr std::uint32_t kFileHeaderSize = 14;
 constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kPixelDataOffset = kFileHeaderSize + kInfoHeaderSize;
 constexpr std::uint16_t kBitsPerPixel = 24;
-constexpr std::uint32_t kCompressionNone = 0;  // BI_RGB
+constexpr std::uint32_t kCompressionNone = 0;   // BI_RGB
 constexpr std::int32_t kPixelsPerMetre = 2835;  // 72 dpi
 
 std::uint64_t RowBytes(std::uint64_t width) { return (width * 3 + 3) / 4 * 4; }
@@ -53,7 +53,8 @@ std::string Quoted(std::string_view text) {
   return Quoted(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-// Reads little-endian fields front to back; running out of input is reported under the field's name.
+// Reads little-endian fields front to back; running out of input is reported under the field's
+// name.
 class FieldReader {
  public:
   explicit FieldReader(std::span<const std::uint8_t> input) : input_(input) {}
@@ -161,8 +162,7 @@ Raster DecodeBmp(std::span<const std::uint8_t> file) {
   const std::uint64_t pixel_bytes = row_bytes * height;
   const std::uint32_t image_size = in.U32("BMP image size");
   if (image_size != 0 && image_size != pixel_bytes) {
-    Reject("BMP image size", std::to_string(image_size),
-           "0 or " + std::to_string(pixel_bytes));
+    Reject("BMP image size", std::to_string(image_size), "0 or " + std::to_string(pixel_bytes));
   }
   in.Skip("BMP resolution", 8);  // only a hint for printing; any value is fine
   Expect("BMP colours used", in.U32("BMP colours used"), 0);

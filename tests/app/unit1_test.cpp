@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -13,7 +14,8 @@
 
 #include "app/Unit1.h"
 #include "platform/application.h"
-#include "platform/testing.h"
+#include "platform/native.h"
+#include "platform/stored_items.h"
 #include "smoothing/smooth.h"
 #include "smoothing/stored_picture.h"
 #include "tests/platform/widget_testing.h"
@@ -49,7 +51,8 @@ class Unit1Test : public ::testing::Test {
     return result;
   }
   static const smoothing::Raster& Source() {
-    static const smoothing::Raster source = smoothing::DecodeBmp(smoothing::AssetBytes("source.bmp"));
+    static const smoothing::Raster source =
+        smoothing::DecodeBmp(smoothing::AssetBytes("source.bmp"));
     return source;
   }
 };
@@ -67,8 +70,8 @@ TEST_F(Unit1Test, OpensWithBothPicturesAtTheStoredGeometry) {
   EXPECT_EQ(WidgetOf(*Form1->Image2)->pos(), QPoint(520, 8));
   EXPECT_EQ(WidgetOf(*Form1->Button1)->geometry(), QRect(424, 504, 129, 33));
   EXPECT_TRUE(smoothing::RastersEqual(Source(), Shown(WidgetOf(*Form1->Image1))));
-  EXPECT_TRUE(smoothing::RastersEqual(smoothing::Raster(500, 375, kTeal),
-                                      Shown(WidgetOf(*Form1->Image2))));
+  EXPECT_TRUE(
+      smoothing::RastersEqual(smoothing::Raster(500, 375, kTeal), Shown(WidgetOf(*Form1->Image2))));
 }
 
 TEST_F(Unit1Test, OpensScrolledDownToTheFocusedButton) {
@@ -104,7 +107,8 @@ TEST_P(Unit1RunTest, EachRunShowsTheSmoothedSourceAfterOneRepaint) {
     DrainEvents();
     EXPECT_EQ(counter.paints, run) << "run " << run;
     EXPECT_TRUE(smoothing::RastersEqual(expected, Form1->Image2->Picture()->Bitmap()->Raster()));
-    EXPECT_TRUE(smoothing::RastersEqual(expected, Shown(WidgetOf(*Form1->Image2)))) << "run " << run;
+    EXPECT_TRUE(smoothing::RastersEqual(expected, Shown(WidgetOf(*Form1->Image2))))
+        << "run " << run;
     counter.paints = run;  // grabbing paints too
   }
   EXPECT_TRUE(smoothing::RastersEqual(Source(), Shown(WidgetOf(*Form1->Image1))));
@@ -127,7 +131,8 @@ struct Announcement {
 
 void PrintTo(const Announcement& a, std::ostream* os) { *os << a.control; }
 
-class Unit1AccessibilityTest : public Unit1Test, public ::testing::WithParamInterface<Announcement> {
+class Unit1AccessibilityTest : public Unit1Test,
+                               public ::testing::WithParamInterface<Announcement> {
  protected:
   QAccessibleInterface* Interface() const {
     auto* control = dynamic_cast<TControl*>(Form1->FindComponent(GetParam().control));
@@ -149,7 +154,8 @@ TEST_P(Unit1AccessibilityTest, AnnouncesWhatTheControlIs) {
 TEST_P(Unit1AccessibilityTest, IsReachableFromTheWindow) {
   QAccessibleInterface* control = Interface();
   ASSERT_NE(control, nullptr);
-  std::vector<QAccessibleInterface*> pending{QAccessible::queryAccessibleInterface(WidgetOf(*Form1))};
+  std::vector<QAccessibleInterface*> pending{
+      QAccessible::queryAccessibleInterface(WidgetOf(*Form1))};
   bool found = false;
   while (!pending.empty() && !found) {
     QAccessibleInterface* node = pending.back();
@@ -175,6 +181,12 @@ TEST_F(Unit1Test, ClosingTheMainWindowEndsTheLoop) {
   QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
   EXPECT_EQ(QApplication::exec(), 0);
   EXPECT_FALSE(Form1->Visible());
+}
+
+TEST(Unit1Items, IconIsThePackedPng) {
+  const std::span<const std::uint8_t> item = LoadStoredItem("MAINICON");
+  const QImage icon = QImage::fromData(item.data(), static_cast<int>(item.size()), "PNG");
+  EXPECT_FALSE(icon.isNull());
 }
 
 }  // namespace

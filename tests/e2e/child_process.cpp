@@ -4,8 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,9 +38,10 @@ std::vector<char*> CStrings(const std::vector<std::string>& strings) {
 pid_t Spawn(const std::vector<std::string>& argv, const SpawnOptions& options, int stdout_fd) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (options.quiet) {
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (!options.output.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, options.output.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
   }
   if (stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
   if (options.pass_fd >= 0) posix_spawn_file_actions_adddup2(&actions, options.pass_fd, 3);
@@ -111,12 +112,12 @@ ExitStatus ChildProcess::Stop(std::chrono::milliseconds grace) {
   return status_.value_or(ExitStatus{});
 }
 
-ToolOutput RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                   std::chrono::milliseconds bound) {
+ToolOutput RunTool(const std::vector<std::string>& argv,
+                   const std::vector<std::string>& environment, std::chrono::milliseconds bound) {
   const Clock::time_point deadline = Clock::now() + bound;
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) Fail("pipe");
-  SpawnOptions options{environment, false, -1};
+  SpawnOptions options{environment, "", -1};
   pid_t pid;
   try {
     pid = Spawn(argv, options, pipe_fds[1]);
@@ -130,7 +131,8 @@ ToolOutput RunTool(const std::vector<std::string>& argv, const std::vector<std::
   std::string out;
   bool timed_out = false;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) {
       timed_out = true;
       break;
@@ -156,7 +158,9 @@ ToolOutput RunTool(const std::vector<std::string>& argv, const std::vector<std::
   rusage usage{};
   while (wait4(pid, &raw, 0, &usage) < 0 && errno == EINTR) {
   }
-  if (timed_out) throw std::runtime_error(argv[0] + " did not finish within its bound");
+  if (timed_out)
+    throw std::runtime_error(CommandLine(argv) + " did not finish within " +
+                             std::to_string(bound.count()) + " ms");
 
   ToolOutput result;
   result.out = std::move(out);
@@ -164,6 +168,12 @@ ToolOutput RunTool(const std::vector<std::string>& argv, const std::vector<std::
   if (WIFSIGNALED(raw)) result.status.signal = WTERMSIG(raw);
   result.status.max_rss_kb = usage.ru_maxrss;
   return result;
+}
+
+std::string CommandLine(const std::vector<std::string>& argv) {
+  std::string line;
+  for (const std::string& arg : argv) line += (line.empty() ? "" : " ") + arg;
+  return line;
 }
 
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& set,

@@ -13,14 +13,14 @@
 namespace e2e {
 
 struct ExitStatus {
-  int code = -1;    // exit code, or -1 when ended by a signal
-  int signal = 0;   // the signal that ended it, or 0
+  int code = -1;   // exit code, or -1 when ended by a signal
+  int signal = 0;  // the signal that ended it, or 0
   long max_rss_kb = 0;
 };
 
 struct SpawnOptions {
   std::vector<std::string> environment;  // the whole environment, "NAME=value"
-  bool quiet = false;                    // stdout and stderr to /dev/null
+  std::string output;                    // when set, stdout and stderr are appended to this file
   int pass_fd = -1;                      // inherited as descriptor 3 when >= 0
 };
 
@@ -53,8 +53,12 @@ struct ToolOutput {
 };
 
 // Runs a command to its end and collects its standard output; throws when it outlives `bound`.
-ToolOutput RunTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+ToolOutput RunTool(const std::vector<std::string>& argv,
+                   const std::vector<std::string>& environment,
                    std::chrono::milliseconds bound = std::chrono::seconds(30));
+
+// The arguments joined by spaces, for messages.
+std::string CommandLine(const std::vector<std::string>& argv);
 
 // This process's environment with `set` entries added or replaced and `drop` names removed.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& set,

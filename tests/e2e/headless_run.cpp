@@ -52,16 +52,13 @@ int Run(const std::string& program, const std::filesystem::path& folder) {
     throw std::runtime_error("the smoothed picture did not show after pressing the button");
   SaveWindow(session, outer, after);
 
-  window.Activate();
-  window.Key("alt+F4");
-  const std::optional<e2e::ExitStatus> status = child.WaitForExit(std::chrono::seconds(20));
-  if (!status) throw std::runtime_error("the program did not end after Alt+F4");
+  const e2e::ExitStatus status = e2e::CloseWithAltF4(window, child);
 
   std::printf("No display: ran the program on a private one (%s).\n", session.Display().c_str());
   std::printf("Before pressing Button1: %s\n", before.c_str());
   std::printf("After pressing Button1:  %s\n", after.c_str());
-  std::printf("The program exited with code %d.\n", status->code);
-  return status->code == 0 ? 0 : 1;
+  std::printf("The program exited with code %d.\n", status.code);
+  return status.code == 0 ? 0 : 1;
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ int ReadField(std::span<const std::uint8_t> file, std::size_t& at) {
   const std::size_t start = at;
   while (at < file.size() && std::isdigit(file[at]) && value < 1'000'000)
     value = value * 10 + (file[at++] - '0');
-  if (at == start) throw std::runtime_error("PPM header: number expected at byte " + std::to_string(at));
+  if (at == start)
+    throw std::runtime_error("PPM header: number expected at byte " + std::to_string(at));
   return value;
 }
 
@@ -38,14 +39,15 @@ smoothing::Raster DecodePpm(std::span<const std::uint8_t> file) {
   const int width = ReadField(file, at);
   const int height = ReadField(file, at);
   const int maxval = ReadField(file, at);
-  if (maxval != 255) throw std::runtime_error("PPM: maxval " + std::to_string(maxval) + ", expected 255");
+  if (maxval != 255)
+    throw std::runtime_error("PPM: maxval " + std::to_string(maxval) + ", expected 255");
   // The one whitespace byte before the pixels; without it `at` would pass the end.
   if (at == file.size()) throw std::runtime_error("PPM: no pixel data after the header");
   ++at;
   const std::size_t needed = std::size_t{3} * width * height;
   if (file.size() - at < needed)
-    throw std::runtime_error("PPM: " + std::to_string(file.size() - at) + " pixel bytes, expected " +
-                             std::to_string(needed));
+    throw std::runtime_error("PPM: " + std::to_string(file.size() - at) +
+                             " pixel bytes, expected " + std::to_string(needed));
 
   smoothing::Raster raster(width, height);
   for (int y = 0; y < height; ++y) {

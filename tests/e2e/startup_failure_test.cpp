@@ -5,18 +5,21 @@
 #include <optional>
 
 #include "child_process.h"
-#include "x_session.h"
+#include "session_test.h"
 #include "x_window.h"
 
 namespace e2e {
 namespace {
 
-TEST(StartUpFailure, ABrokenDescriptionShowsApplicationErrorAndExitsWithCodeOne) {
-  const XSession session;
+using StartUpFailure = SessionTest;
+
+TEST_F(StartUpFailure, ABrokenDescriptionShowsApplicationErrorAndExitsWithCodeOne) {
+  const XSession& session = session_.emplace();
   ChildProcess program = session.Launch({BROKEN_PROGRAM_FILE});
   const XWindow box = XWindow::Find(session, program.Pid(), "Application Error");
   EXPECT_TRUE(XWindow::Ids(session, program.Pid(), "Form1", true).empty());
-  EXPECT_FALSE(program.WaitForExit(std::chrono::milliseconds(0))) << "ended before the box was closed";
+  EXPECT_FALSE(program.WaitForExit(std::chrono::milliseconds(0)))
+      << "ended before the box was closed";
 
   box.Activate();
   box.Key("Return");

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -30,64 +33,114 @@ std::string ReadDisplayNumber(int fd, std::chrono::milliseconds bound) {
   return number;
 }
 
+std::filesystem::path MakeFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/smoothing-x-session-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("cannot make a folder for the X session's logs");
+  return pattern;
+}
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
 }  // namespace
 
 void PollPause() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
 
-XSession::XSession(ScreenSize size) : size_(size) {
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  const std::string screen =
-      std::to_string(size.width) + "x" + std::to_string(size.height) + "x24";
+XSession::XSession(ScreenSize size) : size_(size), folder_(MakeFolder()) {
   try {
-    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", screen,
-                                             "-nolisten", "tcp", "-dpi", "96"},
-                    SpawnOptions{EnvironmentWith({}), true, pipe_fds[1]});
-    close(pipe_fds[1]);
-    display_ = ":";
-    display_ += ReadDisplayNumber(pipe_fds[0], std::chrono::seconds(20));
-  } catch (...) {
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    const std::string screen =
+        std::to_string(size.width) + "x" + std::to_string(size.height) + "x24";
+    try {
+      server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", screen,
+                                               "-nolisten", "tcp", "-dpi", "96"},
+                      SpawnOptions{EnvironmentWith({}), Log("Xvfb"), pipe_fds[1]});
+      close(pipe_fds[1]);
+      display_ = ":";
+      display_ += ReadDisplayNumber(pipe_fds[0], std::chrono::seconds(20));
+    } catch (...) {
+      close(pipe_fds[0]);
+      throw;
+    }
     close(pipe_fds[0]);
-    throw;
-  }
-  close(pipe_fds[0]);
 
-  // A user's openbox settings or a session manager must not change what the tests see.
-  environment_ = EnvironmentWith({"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb"},
-                                 {"XAUTHORITY", "SESSION_MANAGER", "WAYLAND_DISPLAY",
-                                  "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI"});
-  window_manager_.emplace(std::vector<std::string>{"openbox", "--sm-disable", "--config-file",
-                                                   "/etc/xdg/openbox/rc.xml"},
-                          SpawnOptions{environment_, true, -1});
-  // openbox sets the check window on the root once it manages the screen.
-  const bool managed = PollUntil([&] {
+    // A user's openbox settings or a session manager must not change what the tests see. The
+    // caches are the ones the test run warmed before any session started, so that no program
+    // here waits for fontconfig to rebuild them.
+    environment_ = EnvironmentWith(
+        {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "XDG_CACHE_HOME=" SESSION_CACHE_DIR},
+        {"XAUTHORITY", "SESSION_MANAGER", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR",
+         "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI"});
+    // openbox runs its start-up command once it manages the screen and has read its theme.
+    const std::filesystem::path started = folder_ / "openbox-started";
+    window_manager_.emplace(
+        std::vector<std::string>{"openbox", "--sm-disable", "--debug", "--config-file",
+                                 "/etc/xdg/openbox/rc.xml", "--startup",
+                                 "touch '" + started.string() + "'"},
+        SpawnOptions{environment_, Log("openbox"), -1});
+    WaitForWindowManager("take over " + display_, [&] { return std::filesystem::exists(started); });
+    // The first synthetic key press of a session tells openbox the keyboard map changed, and it
+    // lets go of its key bindings for a moment to take them again: a test's first Alt+F4 would
+    // reach the program instead. A lone Shift spends that on nothing.
+    Tool({"xdotool", "key", "shift"});
+    WaitForWindowManager("take its key bindings again", [&] {
+      return FileText(Log("openbox")).find("Reloading keyboard bindings") != std::string::npos;
+    });
+  } catch (const std::exception& error) {
+    const std::string logs = Logs();
+    if (window_manager_) window_manager_->Stop();
+    if (server_) server_->Stop();
+    std::filesystem::remove_all(folder_);
+    throw std::runtime_error(std::string(error.what()) + "\n" + logs);
+  }
+}
+
+template <typename Condition>
+void XSession::WaitForWindowManager(const std::string& what, Condition done) {
+  const bool did = PollUntil([&] {
     if (window_manager_->WaitForExit(std::chrono::milliseconds(0)))
       throw std::runtime_error("openbox ended at start-up");
-    const ToolOutput check =
-        RunTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, environment_);
-    return check.status.code == 0 && check.out.find("window id #") != std::string::npos;
+    return done();
   });
-  if (!managed) throw std::runtime_error("openbox did not take over " + display_ + " in time");
+  if (!did) throw std::runtime_error("openbox did not " + what + " in time");
 }
 
 XSession::~XSession() {
   // The window manager first: it may still talk to the server while it ends.
   if (window_manager_) window_manager_->Stop();
   if (server_) server_->Stop();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+std::string XSession::Logs() const {
+  // openbox's debugging output grows with every event; its end is what tells.
+  constexpr std::size_t kKept = 8192;
+  std::string logs;
+  for (const char* name : {"Xvfb", "openbox"}) {
+    const std::string text = FileText(Log(name));
+    logs += std::string("--- ") + name + " (" + display_ + ")\n" +
+            (text.size() > kKept ? "...\n" + text.substr(text.size() - kKept) : text);
+  }
+  return logs;
 }
 
 ChildProcess XSession::Launch(const std::vector<std::string>& argv) const {
-  return ChildProcess(argv, SpawnOptions{environment_, false, -1});
+  return ChildProcess(argv, SpawnOptions{environment_, "", -1});
 }
 
 std::string XSession::Tool(const std::vector<std::string>& argv,
                            std::chrono::milliseconds bound) const {
   ToolOutput output = RunTool(argv, environment_, bound);
-  if (output.status.code != 0) {
-    std::string command;
-    for (const std::string& arg : argv) command += (command.empty() ? "" : " ") + arg;
-    throw std::runtime_error(command + " failed with code " + std::to_string(output.status.code));
-  }
+  if (output.status.code != 0)
+    throw std::runtime_error(CommandLine(argv) + " failed with code " +
+                             std::to_string(output.status.code));
   return output.out;
 }
 

@@ -1,10 +1,12 @@
 // A private X session for one test: an Xvfb server on a free display with openbox managing it,
-// both started by the constructor, which returns only once the window manager is running, and
-// stopped by their process ids in the destructor. Children and tools started through it see
-// only this display.
+// both started by the constructor, which returns only once the window manager has finished
+// starting, and stopped by their process ids in the destructor. Children and tools started
+// through it see only this display. What the server and the window manager print is kept in a
+// folder of the session's own, for a failing test to show.
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,13 +32,23 @@ class XSession {
   // The environment children run in: ours, on this display, on Qt's X11 platform.
   const std::vector<std::string>& Environment() const { return environment_; }
 
+  // What Xvfb and openbox have printed so far, each under its name.
+  std::string Logs() const;
+
   ChildProcess Launch(const std::vector<std::string>& argv) const;
   // Runs an X tool on this display; throws when it fails or outlives `bound`.
   std::string Tool(const std::vector<std::string>& argv,
                    std::chrono::milliseconds bound = std::chrono::seconds(30)) const;
 
  private:
+  // Polls `done` until it holds; throws, saying what openbox did not do, when openbox ends or
+  // the bound passes first.
+  template <typename Condition>
+  void WaitForWindowManager(const std::string& what, Condition done);
+  std::filesystem::path Log(const std::string& name) const { return folder_ / (name + ".log"); }
+
   ScreenSize size_;
+  std::filesystem::path folder_;
   std::string display_;
   std::vector<std::string> environment_;
   std::optional<ChildProcess> server_;

@@ -1,5 +1,6 @@
 #include "x_window.h"
 
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -43,9 +44,9 @@ std::string ExactTitlePattern(const std::string& title) {
 
 // Without --all, xdotool takes a window that meets any one of the conditions.
 XWindow XWindow::Find(const XSession& session, pid_t pid, const std::string& title) {
-  const std::vector<std::string> ids = Lines(session.Tool(
-      {"xdotool", "search", "--all", "--sync", "--onlyvisible", "--pid", std::to_string(pid), "--name",
-       ExactTitlePattern(title)}));
+  const std::vector<std::string> ids =
+      Lines(session.Tool({"xdotool", "search", "--all", "--sync", "--onlyvisible", "--pid",
+                          std::to_string(pid), "--name", ExactTitlePattern(title)}));
   if (ids.size() != 1)
     throw std::runtime_error(std::to_string(ids.size()) + " windows titled " + title);
   return XWindow(session, ids.front());
@@ -55,8 +56,8 @@ std::vector<std::string> XWindow::Ids(const XSession& session, pid_t pid, const 
                                       bool only_visible) {
   std::vector<std::string> argv{"xdotool", "search", "--all"};
   if (only_visible) argv.push_back("--onlyvisible");
-  for (const std::string& arg : {std::string("--pid"), std::to_string(pid), std::string("--name"),
-                                 ExactTitlePattern(title)})
+  for (const std::string& arg :
+       {std::string("--pid"), std::to_string(pid), std::string("--name"), ExactTitlePattern(title)})
     argv.push_back(arg);
   // xdotool search exits with 1 when it finds nothing.
   const ToolOutput found = RunTool(argv, session.Environment());
@@ -88,8 +89,8 @@ FrameExtents XWindow::Frame() const {
 Rect XWindow::Outer() const {
   const Rect client = Client();
   const FrameExtents frame = Frame();
-  return Rect{client.x - frame.left, client.y - frame.top,
-              client.width + frame.left + frame.right, client.height + frame.top + frame.bottom};
+  return Rect{client.x - frame.left, client.y - frame.top, client.width + frame.left + frame.right,
+              client.height + frame.top + frame.bottom};
 }
 
 std::string XWindow::WmState() const {
@@ -106,8 +107,47 @@ std::vector<std::string> XWindow::NetWmState() const {
   return atoms;
 }
 
+TextProperty XWindow::Text(const std::string& property) const {
+  const std::string line = session_->Tool({"xprop", "-id", id_, property});
+  const std::string value = PropertyValue(line);
+  const std::size_t open = line.find('(');
+  const std::size_t close = line.find(')');
+  if (value.size() < 2 || value.front() != '"' || value.back() != '"' ||
+      open == std::string::npos || close == std::string::npos || close < open)
+    return {};
+  return TextProperty{line.substr(open + 1, close - open - 1), value.substr(1, value.size() - 2)};
+}
+
 void XWindow::Activate() const { session_->Tool({"xdotool", "windowactivate", "--sync", id_}); }
 
 void XWindow::Key(const std::string& keys) const { session_->Tool({"xdotool", "key", keys}); }
+
+std::string XWindow::Describe() const {
+  std::string description = "window " + id_;
+  // The first line of a tool's answer that holds `marker`.
+  const auto add = [&](const std::vector<std::string>& argv, const std::string& marker) {
+    std::string found = "-";
+    for (const std::string& line : Lines(RunTool(argv, session_->Environment()).out))
+      if (line.find(marker) != std::string::npos) {
+        found = line;
+        break;
+      }
+    description += "; " + argv[1] + ": " + found;
+  };
+  add({"xdotool", "getactivewindow"}, "");
+  add({"xdotool", "getwindowfocus"}, "");
+  add({"xprop", "-id", id_, "WM_STATE"}, "window state");
+  add({"xwininfo", "-id", id_}, "Map State");
+  return description;
+}
+
+ExitStatus CloseWithAltF4(const XWindow& window, ChildProcess& program) {
+  window.Activate();
+  window.Key("alt+F4");
+  if (const std::optional<ExitStatus> status = program.WaitForExit(std::chrono::seconds(20)))
+    return *status;
+  throw std::runtime_error("the program was still running 20 s after Alt+F4 (" + window.Describe() +
+                           ")");
+}
 
 }  // namespace e2e

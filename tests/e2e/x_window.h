@@ -13,6 +13,13 @@
 
 namespace e2e {
 
+// A text property as xprop reads it, such as WM_ICON_NAME(STRING) = "smoothing"; both empty
+// when the window has no such property.
+struct TextProperty {
+  std::string type;
+  std::string value;
+};
+
 struct FrameExtents {
   int left = 0;
   int right = 0;
@@ -39,10 +46,13 @@ class XWindow {
   std::string WmState() const;
   // _NET_WM_STATE atoms, such as "_NET_WM_STATE_HIDDEN".
   std::vector<std::string> NetWmState() const;
+  TextProperty Text(const std::string& property) const;
 
   void Activate() const;
   // Presses and releases `keys` (xdotool's names: "space", "Return", "alt+F4") on the focus.
   void Key(const std::string& keys) const;
+  // Where the keyboard is and what the window manager says of this window, for failure reports.
+  std::string Describe() const;
 
  private:
   XWindow(const XSession& session, std::string id) : session_(&session), id_(std::move(id)) {}
@@ -50,5 +60,9 @@ class XWindow {
   const XSession* session_;
   std::string id_;
 };
+
+// Activates the window and presses Alt+F4, as a user closes it; the program's exit status once it
+// has ended. Throws, with the window described, when it is still running after 20 s.
+ExitStatus CloseWithAltF4(const XWindow& window, ChildProcess& program);
 
 }  // namespace e2e

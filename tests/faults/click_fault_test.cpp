@@ -83,7 +83,8 @@ TEST_P(ClickFaultTest, ReachesTheDefaultHandlerAndTheWindowGoesOn) {
   EXPECT_TRUE(ResultShown() == smoothed);
 
   // Space still reaches the button.
-  EXPECT_TRUE(MessageBoxesShownDuring([] { QTest::keyClick(ButtonWidget(), Qt::Key_Space); }).empty());
+  EXPECT_TRUE(
+      MessageBoxesShownDuring([] { QTest::keyClick(ButtonWidget(), Qt::Key_Space); }).empty());
   EXPECT_TRUE(Result() == smoothed);
 }
 

@@ -37,25 +37,7 @@ struct CorruptCase {
 };
 
 constexpr CorruptCase kCases[] = {
-    {"Syntax", "TForm1Syntax line 7: end of line inside a string, expected a closing quote"},
-    {"RootClass", "Form1: class 'TForm2' where TForm1RootClass was expected"},
-    {"UnknownClass", "Image1: unknown class 'TPanel'"},
-    {"UnknownFormProperty", "Form1.Scaled: no property of that name in TForm1"},
-    {"UnknownControlProperty", "Button1.Kind: no property of that name in TButton"},
-    {"WrongKind", "Form1.Left: expected an integer from -32767 to 32767, found the string '192'"},
-    {"OutOfRange", "Form1.Width: expected an integer from 0 to 32767, found the integer 40000"},
-    {"NotABoolean", "Form1.OldCreateOrder: expected True or False, found the identifier No"},
-    {"UnknownColour", "Form1.Color: expected a colour name or an integer"},
-    {"UnknownCharset", "Form1.Font.Charset: expected an integer from 0 to 255, found the integer 300"},
-    {"UnknownFontStyle", "Form1.Font.Style: 'fsShadow' is not a font style"},
-    {"NoPublishedField", "Image3: no published field 'Image3' in"},
-    {"DuplicateName", "Image1: a component of that name already exists"},
-    {"FieldOfOtherClass", "Image2: Field Image2 is of class TImage, not TButton"},
-    {"ImageHoldsControls", "Button2: a TImage cannot hold controls"},
-    {"UnknownMethod", "Button1.OnClick: no published method 'Button1DblClick' in"},
-    {"NotStoredData", "Image1.Picture.Data: expected stored data, found the string 'source.picture'"},
-    {"MissingPicture", "Image2.Picture.Data: No stored item 'teal.picture' in the program"},
-    {"CorruptPicture", "Image2.Picture.Data: corrupt picture 'truncated.picture': Picture byte count"},
+#include "description_faults.inc"
 };
 
 // TForm1 read from the corrupt description of case N.
@@ -74,7 +56,8 @@ const TPublished TCorruptForm<N>::Published(std::string("TForm1") + kCases[N].na
                                                 PublishedField("Button1", &TForm1::Button1),
                                             },
                                             {
-                                                PublishedMethod("Button1Click", &TForm1::Button1Click),
+                                                PublishedMethod("Button1Click",
+                                                                &TForm1::Button1Click),
                                             });
 
 std::function<bool()> referenceIsEmpty;
@@ -155,7 +138,8 @@ TEST_P(CorruptDescriptionTest, EndsInApplicationErrorWithExitCode1) {
   const std::string expected = "title: Application Error\ntext: Exception EReadError in module " +
                                std::string("faults_test") + " at .*" + Escaped(corrupt.message) +
                                ".*\nwindows shown: 0\nreference empty: yes\ncomponents left: 0\n"
-                               "leaks: " + leaks + "\n";
+                               "leaks: " +
+                               leaks + "\n";
   EXPECT_EXIT(StartAndWatch(kCreators[GetParam()]), testing::ExitedWithCode(1), expected);
 }
 

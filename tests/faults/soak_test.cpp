@@ -104,10 +104,10 @@ TEST_F(SoakTest, SpacePressedDuringARunIsHandledAfterIt) {
     deepest = std::max(deepest, ++depth);
     if (++runs == 1) {
       for (int i = 0; i < kQueued; ++i) {
-        QCoreApplication::postEvent(ButtonWidget(),
-                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
-        QCoreApplication::postEvent(ButtonWidget(),
-                                    new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+        QCoreApplication::postEvent(
+            ButtonWidget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+        QCoreApplication::postEvent(
+            ButtonWidget(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
       }
     }
     handler(Sender);

@@ -10,7 +10,7 @@
 
 #include "app/Unit1.h"
 #include "platform/application.h"
-#include "platform/testing.h"
+#include "platform/native.h"
 #include "platform/widget_testing.h"
 #include "smoothing/raster.h"
 #include "smoothing/smooth.h"

@@ -3,8 +3,8 @@
 // backed by the input's own bytes and survive a round trip through the encoder unchanged.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 
 #include "smoothing/stored_picture.h"

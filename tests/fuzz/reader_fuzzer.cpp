@@ -24,13 +24,11 @@
 #include <typeinfo>
 #include <vector>
 
-#include <cxxabi.h>
-
 #include "app/Unit1.h"
 #include "platform/application.h"
 #include "platform/exception.h"
 #include "platform/form_description.h"
-#include "platform/testing.h"
+#include "platform/native.h"
 
 namespace {
 
@@ -126,9 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::exception& e) {
     Fail(DemangledTypeName(typeid(e).name()) + " escaped the reader: " + e.what());
   } catch (...) {
-    const std::type_info* type = abi::__cxa_current_exception_type();
-    Fail(std::string("an exception of class ") +
-         (type != nullptr ? DemangledTypeName(type->name()) : "unknown") + " escaped the reader");
+    Fail("an exception of class " + CurrentExceptionClassName().value_or("unknown") +
+         " escaped the reader");
   }
   return 0;
 }

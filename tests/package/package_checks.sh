@@ -3,7 +3,7 @@
 # each check unpacks the package into a throw-away root of its own.
 #
 #   package_checks.sh make PACKAGE_DIR CPACK_CONFIG
-#   package_checks.sh contents|validators PACKAGE_DIR APP_ID VERSION ICON_SIZES
+#   package_checks.sh contents|validators|lintian PACKAGE_DIR APP_ID VERSION ICON_SIZES
 set -u -o pipefail
 
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -43,6 +43,9 @@ check_contents() {
     local expected=(
         ./usr/bin/smoothing
         ./usr/share/doc/smoothing/copyright
+        ./usr/share/doc/smoothing/changelog.gz
+        ./usr/share/man/man1/smoothing.1.gz
+        ./usr/share/lintian/overrides/smoothing
         "./usr/share/applications/$app_id.desktop"
         "./usr/share/metainfo/$app_id.metainfo.xml"
     )
@@ -79,6 +82,8 @@ check_contents() {
     for field in Maintainer Description; do
         [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "$field is empty"
     done
+    # There is no project site to point at.
+    [ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "Homepage is set: $(dpkg-deb -f "$deb" Homepage)"
 
     local depends
     depends=$(dpkg-deb -f "$deb" Depends)
@@ -91,6 +96,43 @@ check_contents() {
     # Resolves the dependencies against this system's package lists; simulation only.
     apt-get install --simulate --no-install-recommends "$(realpath "$deb")" >"$work/apt.log" 2>&1 \
         || fail "apt-get cannot resolve the package's dependencies: $(cat "$work/apt.log")"
+}
+
+# Every place that names the release names the package's version and one date.
+check_release() {
+    local changelog=$root/usr/share/doc/smoothing/changelog.gz
+    local manual=$root/usr/share/man/man1/smoothing.1.gz
+    local changelog_version changelog_time changelog_date
+    changelog_version=$(dpkg-parsechangelog -l "$changelog" -S Version)
+    [ "$changelog_version" = "$version" ] \
+        || fail "the changelog's latest entry is '$changelog_version', expected '$version'"
+    changelog_time=$(dpkg-parsechangelog -l "$changelog" -S Date)
+    changelog_date=$(date -u -d "$changelog_time" +%F) && [ -n "$changelog_time" ] \
+        || fail "the changelog's latest entry has no date it can be read by: '$changelog_time'"
+
+    # .TH NAME SECTION DATE SOURCE MANUAL
+    local title
+    title=$(zcat "$manual" | sed -n 's/^\.TH //p')
+    [ "$title" = "SMOOTHING 1 \"$changelog_date\" \"smoothing $version\" \"User Commands\"" ] \
+        || fail "the manual page's title line is '$title', expected the date $changelog_date and version $version"
+
+    local releases
+    releases=$(grep -o '<release [^>]*>' "$metainfo")
+    [ "$releases" = "<release version=\"$version\" date=\"$changelog_date\">" ] \
+        || fail "the metainfo's releases are '$releases', expected $version of $changelog_date alone"
+
+    local screenshots
+    screenshots=$(grep -o '<image[^>]*>[^<]*' "$metainfo" | sed 's/.*\///' | tr '\n' ' ')
+    [ "$screenshots" = "before.png after.png " ] \
+        || fail "the metainfo's screenshots are '$screenshots', expected before.png and after.png"
+}
+
+check_lintian() {
+    # Errors and warnings fail; the info and pedantic tags it prints are for reading.
+    lintian --fail-on error,warning --pedantic "$deb" || fail "lintian"
+    # Debian 12's own start-up files (Scrt1.o, crti.o) carry no CET marking, so no program linked
+    # here can be marked as protected, however it was compiled.
+    hardening-check --nocfprotection "$root/usr/bin/smoothing" || fail "hardening-check"
 }
 
 check_validators() {
@@ -108,8 +150,9 @@ check_validators() {
 }
 
 case "$mode" in
-    contents) check_contents ;;
+    contents) check_contents; check_release ;;
     validators) check_validators ;;
+    lintian) check_lintian ;;
     *) die "unknown mode $mode" ;;
 esac
 

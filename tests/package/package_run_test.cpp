@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "x_session.h"
+#include "session_test.h"
 #include "x_window.h"
 
 namespace {
@@ -59,27 +59,25 @@ std::string Path() {
   return path ? path : "/usr/bin:/bin";
 }
 
-TEST(PackageRun, StartsFromItsDesktopEntryAndClosesWithAltF4) {
+using PackageRun = e2e::SessionTest;
+
+TEST_F(PackageRun, StartsFromItsDesktopEntryAndClosesWithAltF4) {
   const UnpackedPackage package;
   const std::string exec = package.DesktopEntryExec();
   ASSERT_FALSE(exec.empty()) << "the desktop entry has no Exec line";
 
-  const e2e::XSession session;
+  const e2e::XSession& session = session_.emplace();
   std::vector<std::string> environment = session.Environment();
   std::erase_if(environment, [](const std::string& entry) { return entry.starts_with("PATH="); });
   environment.push_back("PATH=" + (package.Root() / "usr/bin").string() + ":" + Path());
   // The shell looks the command up on the PATH given here, and exec keeps the process id that
   // the window is found by.
-  e2e::ChildProcess program({"/bin/sh", "-c", "exec " + exec}, {environment, false, -1});
+  e2e::ChildProcess program({"/bin/sh", "-c", "exec " + exec}, {environment, "", -1});
 
   const e2e::XWindow window = e2e::XWindow::Find(session, program.Pid(), "Form1");
-  window.Activate();
-  window.Key("alt+F4");
-
-  const std::optional<e2e::ExitStatus> status = program.WaitForExit(std::chrono::seconds(20));
-  ASSERT_TRUE(status) << "the program was still running after Alt+F4";
-  EXPECT_EQ(status->signal, 0);
-  EXPECT_EQ(status->code, 0);
+  const e2e::ExitStatus status = e2e::CloseWithAltF4(window, program);
+  EXPECT_EQ(status.signal, 0);
+  EXPECT_EQ(status.code, 0);
 }
 
 }  // namespace

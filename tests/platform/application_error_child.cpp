@@ -1,13 +1,18 @@
-// A program whose main form cannot be made. Before the failure it sets up a timer that prints what
-// the "Application Error" box shows and closes it, so that the test can check both the box and
-// the exit code.
+// A program whose main form cannot be made: its description is broken, or, given "out-of-memory",
+// its constructor gets no memory. Before the failure it sets up a timer that prints what the
+// "Application Error" box shows and closes it, so that the test can check both the box and the
+// exit code.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <memory>
+#include <string_view>
 
 #include "platform/application.h"
 #include "platform/form.h"
@@ -19,7 +24,19 @@ class TBrokenForm : public TForm {
 };
 const TPublished TBrokenForm::Published{"TBrokenForm", {}, {}};
 
-TBrokenForm* Form1 = nullptr;
+// Asks the standard library for more than any system has, which it refuses with std::bad_alloc.
+class TGreedyForm : public TForm {
+ public:
+  explicit TGreedyForm(TComponent* AOwner) : TForm(AOwner) {
+    constexpr std::size_t kCount = std::numeric_limits<std::size_t>::max() / sizeof(std::int32_t);
+    static_cast<void>(std::allocator<std::int32_t>().allocate(kCount));
+  }
+  static const TPublished Published;
+};
+const TPublished TGreedyForm::Published{"TGreedyForm", {}, {}};
+
+TBrokenForm* BrokenForm = nullptr;
+TGreedyForm* GreedyForm = nullptr;
 
 namespace {
 
@@ -29,25 +46,30 @@ void ReportAndClose() {
   int others = 0;
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (widget != box && widget->isVisible()) ++others;
-  std::printf("title: %s\ntext: %s\nicon: %s\nbuttons: %s\nForm1: %s\nother windows shown: %d\n"
-              "device pixel ratio: %g\n",
-              qPrintable(box->windowTitle()), qPrintable(box->text()),
-              box->icon() == QMessageBox::Critical ? "critical" : "other",
-              box->standardButtons() == QMessageBox::Ok ? "OK" : "other",
-              Form1 == nullptr ? "empty" : "set", others,
-              QGuiApplication::primaryScreen()->devicePixelRatio());
+  std::printf(
+      "title: %s\ntext: %s\nicon: %s\nbuttons: %s\nform reference: %s\n"
+      "other windows shown: %d\ndevice pixel ratio: %g\n",
+      qPrintable(box->windowTitle()), qPrintable(box->text()),
+      box->icon() == QMessageBox::Critical ? "critical" : "other",
+      box->standardButtons() == QMessageBox::Ok ? "OK" : "other",
+      BrokenForm == nullptr && GreedyForm == nullptr ? "empty" : "set", others,
+      QGuiApplication::primaryScreen()->devicePixelRatio());
   std::fflush(stdout);
   box->button(QMessageBox::Ok)->click();
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   Application->Initialize();
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, ReportAndClose);
   watch.start(5);
-  Application->CreateForm(Form1);
+  if (argc > 1 && std::string_view(argv[1]) == "out-of-memory") {
+    Application->CreateForm(GreedyForm);
+  } else {
+    Application->CreateForm(BrokenForm);
+  }
   Application->Run();
   return 0;
 }

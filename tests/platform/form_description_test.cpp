@@ -1,7 +1,7 @@
 #include "platform/form_description.h"
 
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <string>
 #include <vector>
@@ -80,7 +80,11 @@ std::vector<GoodCase> GoodCases() {
        {"Form1",
         "TForm1",
         {Prop("Caption", std::string("Form1"), 2), Prop("Width", std::int64_t{696}, 8)},
-        {{"Image1", "TImage", {Prop("AutoSize", Id{"True"}, 4)}, {{"Inner", "TThing", {}, {}, 5}}, 3},
+        {{"Image1",
+          "TImage",
+          {Prop("AutoSize", Id{"True"}, 4)},
+          {{"Inner", "TThing", {}, {}, 5}},
+          3},
          {"Button1", "TButton", {Prop("OnClick", Id{"Button1Click"}, 10)}, {}, 9}},
         1}},
   };
@@ -118,8 +122,7 @@ std::vector<BadCase> BadCases() {
       {"NoColon", "object Form1 TForm1\nend\n", "TForm1 line 1: 'TForm1', expected ':'"},
       {"NoClass", "object Form1:\nend\n",
        "TForm1 line 1: end of line, expected the object's class"},
-      {"KeywordAsName", "object end: B\nend\n",
-       "TForm1 line 1: 'end', expected the object's name"},
+      {"KeywordAsName", "object end: B\nend\n", "TForm1 line 1: 'end', expected the object's name"},
       {"DottedClass", "object A: B.C\nend\n", "TForm1 line 1: '.', expected end of line"},
       {"Unclosed", "object Form1: TForm1\n  object Button1: TButton\n  end\n",
        "TForm1 line 4: end of text, expected 'end' of object Form1 (line 1)"},

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,8 +18,9 @@
 #include "platform/button.h"
 #include "platform/exception.h"
 #include "platform/form.h"
+#include "platform/form_description.h"
 #include "platform/image.h"
-#include "platform/testing.h"
+#include "platform/native.h"
 #include "smoothing/stored_picture.h"
 #include "tests/platform/widget_testing.h"
 #include "tests/smoothing/raster_compare.h"
@@ -37,11 +39,11 @@ class TTestForm : public TForm {
   static const TPublished Published;
 };
 
-const TPublished TTestForm::Published(
-    "TTestForm",
-    {PublishedField("Image1", &TTestForm::Image1), PublishedField("Image2", &TTestForm::Image2),
-     PublishedField("Button1", &TTestForm::Button1)},
-    {PublishedMethod("Button1Click", &TTestForm::Button1Click)});
+const TPublished TTestForm::Published("TTestForm",
+                                      {PublishedField("Image1", &TTestForm::Image1),
+                                       PublishedField("Image2", &TTestForm::Image2),
+                                       PublishedField("Button1", &TTestForm::Button1)},
+                                      {PublishedMethod("Button1Click", &TTestForm::Button1Click)});
 
 const smoothing::Raster& SmallPicture() {
   static const smoothing::Raster picture = smoothing::RandomPicture(7, 5, 42);
@@ -72,6 +74,10 @@ void ShowAndActivate(TCustomForm& form) {
 
 QScrollArea* ScrollAreaOf(const TCustomForm& form) {
   return qobject_cast<QScrollArea*>(WidgetOf(form));
+}
+
+QPoint ScrollPosition(const QScrollArea* area) {
+  return QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
 }
 
 constexpr std::string_view kTwoImagesAndAButton = R"(object Form1: TTestForm
@@ -147,7 +153,8 @@ end
   EXPECT_EQ(image1->text(QAccessible::Description), QString("The picture as it came, it's noisy"));
   EXPECT_EQ(image2->text(QAccessible::Name), QString());
   EXPECT_EQ(image2->text(QAccessible::Description), QString());
-  for (QAccessibleInterface* image : {image1, image2}) EXPECT_EQ(image->role(), QAccessible::Graphic);
+  for (QAccessibleInterface* image : {image1, image2})
+    EXPECT_EQ(image->role(), QAccessible::Graphic);
   EXPECT_EQ(button->text(QAccessible::Name), QString("Go"));
   EXPECT_EQ(button->text(QAccessible::Description), QString("Runs it"));
 }
@@ -164,10 +171,11 @@ TEST(ImageTest, DrawsItsPictureAtNaturalSizeFromTheTopLeftCorner) {
   const QColor background = WidgetOf(*form)->palette().color(QPalette::Window);
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 20; ++x)
-      expected.SetPixel(x, y, SmallPicture().Contains(x, y)
-                                  ? SmallPicture().Pixel(x, y)
-                                  : smoothing::Rgb(background.red(), background.green(),
-                                                   background.blue()));
+      expected.SetPixel(
+          x, y,
+          SmallPicture().Contains(x, y)
+              ? SmallPicture().Pixel(x, y)
+              : smoothing::Rgb(background.red(), background.green(), background.blue()));
   EXPECT_TRUE(smoothing::RastersEqual(expected, shown));
 }
 
@@ -192,7 +200,8 @@ TEST(ImageTest, RepaintsOnceAfterARunOfPixelWrites) {
   PaintCounter counter(WidgetOf(*form->Image2));
   TCanvas* canvas = form->Image2->Picture()->Bitmap()->Canvas();
   for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 7; ++x) canvas->SetPixel(x, y, smoothing::Gray(static_cast<std::uint8_t>(x + y)));
+    for (int x = 0; x < 7; ++x)
+      canvas->SetPixel(x, y, smoothing::Gray(static_cast<std::uint8_t>(x + y)));
   EXPECT_EQ(counter.paints, 0) << "painted before the event loop ran";
   ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints >= 1; }));
   DrainEvents();
@@ -265,6 +274,157 @@ TEST(ScrollingTest, OpensWithTheFocusedControlJustInView) {
   const QWidget* button = WidgetOf(*form->Button1);
   EXPECT_EQ(button->mapTo(viewport, QPoint(button->width(), button->height())),
             QPoint(viewport->width(), viewport->height()));
+}
+
+// Scrolling a control into view, each direction on its own, in a viewport of 200 x 150 over
+// content 2000 x 2000.
+struct ScrollInViewCase {
+  const char* name;
+  QRect control;
+  QPoint from;  // the scroll position before
+  QPoint to;    // and after
+};
+
+void PrintTo(const ScrollInViewCase& c, std::ostream* os) { *os << c.name; }
+
+class ScrollInViewTest : public ::testing::TestWithParam<ScrollInViewCase> {};
+
+TEST_P(ScrollInViewTest, ScrollsJustEnoughOrToTheNearEdge) {
+  const ScrollInViewCase& c = GetParam();
+  auto form = std::make_unique<TForm>(nullptr);
+  auto* content = new TImage(form.get());
+  content->SetParent(form.get());
+  content->SetBounds(0, 0, 2000, 2000);
+  auto* control = new TImage(form.get());
+  control->SetParent(form.get());
+  control->SetBounds(c.control.x(), c.control.y(), c.control.width(), c.control.height());
+  form->SetBounds(0, 0, 300, 300);
+  ShowAndActivate(*form);
+  QScrollArea* area = ScrollAreaOf(*form);
+  // What the frame and the scroll bars take of the outer size.
+  const QSize around = QSize(form->Width(), form->Height()) - area->viewport()->size();
+  form->SetBounds(0, 0, 200 + around.width(), 150 + around.height());
+  DrainEvents();
+  ASSERT_EQ(area->viewport()->size(), QSize(200, 150));
+  area->horizontalScrollBar()->setValue(c.from.x());
+  area->verticalScrollBar()->setValue(c.from.y());
+  ASSERT_EQ(ScrollPosition(area), c.from);
+
+  form->ScrollInView(*control);
+  EXPECT_EQ(ScrollPosition(area), c.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScrollInViewTest,
+    ::testing::Values(
+        ScrollInViewCase{"InView", QRect(50, 50, 100, 30), QPoint(20, 10), QPoint(20, 10)},
+        ScrollInViewCase{"Below", QRect(50, 400, 100, 30), QPoint(0, 0), QPoint(0, 280)},
+        ScrollInViewCase{"PartlyBelow", QRect(50, 140, 100, 30), QPoint(0, 0), QPoint(0, 20)},
+        ScrollInViewCase{"Above", QRect(50, 100, 100, 30), QPoint(0, 300), QPoint(0, 100)},
+        ScrollInViewCase{"PartlyAbove", QRect(50, 290, 100, 30), QPoint(0, 300), QPoint(0, 290)},
+        ScrollInViewCase{"Right", QRect(500, 20, 100, 30), QPoint(0, 0), QPoint(400, 0)},
+        ScrollInViewCase{"Left", QRect(50, 20, 100, 30), QPoint(300, 0), QPoint(50, 0)},
+        ScrollInViewCase{"BelowAndRight", QRect(900, 900, 50, 50), QPoint(0, 0), QPoint(750, 800)},
+        // Taller than the viewport: its top edge onto the viewport's, from below, across or above.
+        ScrollInViewCase{"TallerBelow", QRect(50, 300, 100, 600), QPoint(0, 0), QPoint(0, 300)},
+        ScrollInViewCase{"TallerAcross", QRect(50, 300, 100, 600), QPoint(0, 500), QPoint(0, 300)},
+        ScrollInViewCase{"TallerAbove", QRect(50, 300, 100, 600), QPoint(0, 1000), QPoint(0, 300)},
+        // Wider than the viewport: its left edge onto the viewport's.
+        ScrollInViewCase{"WiderRight", QRect(400, 20, 700, 30), QPoint(0, 0), QPoint(400, 0)},
+        ScrollInViewCase{"WiderLeft", QRect(400, 20, 700, 30), QPoint(1200, 0), QPoint(400, 0)},
+        ScrollInViewCase{"TallerAndWider", QRect(300, 300, 700, 600), QPoint(0, 0),
+                         QPoint(300, 300)},
+        // The range ends at the content's edge.
+        ScrollInViewCase{"AtTheContentsEnd", QRect(1950, 1970, 50, 30), QPoint(0, 0),
+                         QPoint(1800, 1850)}),
+    [](const ::testing::TestParamInfo<ScrollInViewCase>& info) { return info.param.name; });
+
+// What the user may do once the view has been scrolled up and away from the focused button.
+struct AfterScrollingCase {
+  const char* name;
+  std::function<void(TTestForm&)> act;
+};
+
+void PrintTo(const AfterScrollingCase& c, std::ostream* os) { *os << c.name; }
+
+class AfterScrollingUpTest : public ::testing::TestWithParam<AfterScrollingCase> {};
+
+// The focus staying on the button, or coming back to it, leaves the view where the user put it.
+TEST_P(AfterScrollingUpTest, NothingButAFocusChangeScrollsTheButtonBack) {
+  auto form = MakeForm(kTwoImagesAndAButton);
+  ShowAndActivate(*form);
+  QScrollArea* area = ScrollAreaOf(*form);
+  QWidget* button = WidgetOf(*form->Button1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
+  const QWidget* viewport = area->viewport();
+  const auto buttonShows = [&] {
+    return QRect(QPoint(0, 0), viewport->size())
+        .intersects(QRect(button->mapTo(viewport, QPoint(0, 0)), button->size()));
+  };
+  ASSERT_TRUE(buttonShows());
+  const int scrolledRight = area->horizontalScrollBar()->value();
+
+  area->verticalScrollBar()->setValue(0);
+  DrainEvents();
+  ASSERT_FALSE(buttonShows());
+
+  GetParam().act(*form);
+  DrainEvents();
+  EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(area->horizontalScrollBar()->value(), scrolledRight);
+  EXPECT_FALSE(buttonShows());
+  EXPECT_TRUE(button->hasFocus());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, AfterScrollingUpTest,
+    ::testing::Values(
+        AfterScrollingCase{
+            "Tab", [](TTestForm& f) { QTest::keyClick(WidgetOf(*f.Button1), Qt::Key_Tab); }},
+        AfterScrollingCase{"ShiftTab",
+                           [](TTestForm& f) {
+                             QTest::keyClick(WidgetOf(*f.Button1), Qt::Key_Tab, Qt::ShiftModifier);
+                           }},
+        AfterScrollingCase{"Space",
+                           [](TTestForm& f) {
+                             QTest::keyClick(WidgetOf(*f.Button1), Qt::Key_Space);
+                             EXPECT_EQ(f.clicks, 1);
+                           }},
+        AfterScrollingCase{"FocusSetAgain", [](TTestForm& f) { f.Button1->SetFocus(); }},
+        AfterScrollingCase{"WindowActivatedAgain",
+                           [](TTestForm& f) {
+                             QWidget other;
+                             other.setGeometry(400, 300, 100, 100);
+                             other.show();
+                             other.activateWindow();
+                             ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+                             ASSERT_FALSE(WidgetOf(*f.Button1)->hasFocus());
+                             WidgetOf(f)->activateWindow();
+                             ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(f)));
+                             ASSERT_TRUE(
+                                 QTest::qWaitFor([&] { return WidgetOf(*f.Button1)->hasFocus(); }));
+                           }}),
+    [](const ::testing::TestParamInfo<AfterScrollingCase>& info) { return info.param.name; });
+
+TEST(ScrollingTest, FocusPassingToAnotherControlScrollsItIntoView) {
+  auto form = MakeForm(kTwoImagesAndAButton);
+  auto* other = new TButton(form.get());
+  other->SetParent(form.get());
+  other->SetBounds(8, 20, 60, 25);
+  ShowAndActivate(*form);
+  QScrollArea* area = ScrollAreaOf(*form);
+  const QWidget* viewport = area->viewport();
+  QWidget* button = WidgetOf(*form->Button1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
+  const QPoint opening = ScrollPosition(area);
+  ASSERT_EQ(opening, QPoint(350 - viewport->width(), 430 - viewport->height()));
+
+  QTest::keyClick(button, Qt::Key_Tab);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other->Focused(); }));
+  EXPECT_EQ(ScrollPosition(area), QPoint(8, 20));
+  QTest::keyClick(WidgetOf(*other), Qt::Key_Tab);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
+  EXPECT_EQ(ScrollPosition(area), opening);
 }
 
 struct ScrollBarCase {
@@ -387,7 +547,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "TTestForm line 14: Image2: unknown class 'TImag'"},
         BrokenDescription{"UnknownProperty", "    AutoSize = True", "    Stretch = True",
                           "TTestForm line 17: Image2.Stretch: no property of that name in TImage"},
-        BrokenDescription{"IntegerForAccessibleName", "    Caption = 'Go'", "    AccessibleName = 1",
+        BrokenDescription{"IntegerForAccessibleName", "    Caption = 'Go'",
+                          "    AccessibleName = 1",
                           "TTestForm line 25: Button1.AccessibleName: expected a string, found the "
                           "integer 1"},
         BrokenDescription{"UnknownFormProperty", "  Caption = 'Test window'", "  Colour = clRed",
@@ -397,8 +558,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenDescription{"UnknownMethod", "OnClick = Button1Click", "OnClick = Button1Clik",
                           "TTestForm line 27: Button1.OnClick: no published method 'Button1Clik' "
                           "in TTestForm"},
-        BrokenDescription{"FieldOfAnotherClass", "object Image2: TImage", "object Image2: TButton",
-                          "TTestForm line 14: Image2: Field Image2 is of class TImage, not TButton"},
+        BrokenDescription{
+            "FieldOfAnotherClass", "object Image2: TImage", "object Image2: TButton",
+            "TTestForm line 14: Image2: Field Image2 is of class TImage, not TButton"},
         BrokenDescription{"StringForInteger", "    Left = 40", "    Left = 'forty'",
                           "TTestForm line 15: Image2.Left: expected an integer from -32767 to "
                           "32767, found the string 'forty'"},
@@ -408,18 +570,23 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenDescription{"IntegerForBoolean", "AutoSize = True", "AutoSize = 1",
                           "TTestForm line 17: Image2.AutoSize: expected True or False, found the "
                           "integer 1"},
-        BrokenDescription{"StringForMethod", "OnClick = Button1Click", "OnClick = 'Button1Click'",
-                          "TTestForm line 27: Button1.OnClick: expected the name of a method, found "
-                          "the string 'Button1Click'"},
-        BrokenDescription{"UnknownColour", "  Caption = 'Test window'", "  Color = clBtnFaces",
-                          "TTestForm line 6: Form1.Color: expected a colour name or an integer from "
-                          "0 to 16777215, found the identifier clBtnFaces"},
-        BrokenDescription{"UnknownFontStyle", "  Caption = 'Test window'", "  Font.Style = [fsBlink]",
+        BrokenDescription{
+            "StringForMethod", "OnClick = Button1Click", "OnClick = 'Button1Click'",
+            "TTestForm line 27: Button1.OnClick: expected the name of a method, found "
+            "the string 'Button1Click'"},
+        BrokenDescription{
+            "UnknownColour", "  Caption = 'Test window'", "  Color = clBtnFaces",
+            "TTestForm line 6: Form1.Color: expected a colour name or an integer from "
+            "0 to 16777215, found the identifier clBtnFaces"},
+        BrokenDescription{"UnknownFontStyle", "  Caption = 'Test window'",
+                          "  Font.Style = [fsBlink]",
                           "TTestForm line 6: Form1.Font.Style: 'fsBlink' is not a font style"},
-        BrokenDescription{"CorruptPicture", "    Picture.Data = stored('small.picture')\n  end\n  "
-                                            "object Button1",
-                          "    Picture.Data = stored('corrupt.picture')\n  end\n  object Button1",
-                          "TTestForm line 18: Image2.Picture.Data: corrupt picture 'corrupt.picture': "},
+        BrokenDescription{
+            "CorruptPicture",
+            "    Picture.Data = stored('small.picture')\n  end\n  "
+            "object Button1",
+            "    Picture.Data = stored('corrupt.picture')\n  end\n  object Button1",
+            "TTestForm line 18: Image2.Picture.Data: corrupt picture 'corrupt.picture': "},
         BrokenDescription{"MissingPicture", "stored('small.picture')", "stored('none.picture')",
                           "TTestForm line 12: Image1.Picture.Data: No stored item 'none.picture'"},
         BrokenDescription{"PictureNotStored", "stored('small.picture')", "'small.picture'",

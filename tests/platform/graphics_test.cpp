@@ -16,9 +16,14 @@ struct Position {
 };
 
 const Position kPositions[] = {
-    {"TopLeft", 0, 0},          {"BottomRight", 6, 4},       {"LeftOfTheFirstColumn", -1, 0},
-    {"RightOfTheLastColumn", 7, 0}, {"BelowTheLastRow", 0, 5}, {"AboveTheFirstRow", 6, -1},
-    {"FarOutside", -1000, 1000}, {"Inside", 3, 2},
+    {"TopLeft", 0, 0},
+    {"BottomRight", 6, 4},
+    {"LeftOfTheFirstColumn", -1, 0},
+    {"RightOfTheLastColumn", 7, 0},
+    {"BelowTheLastRow", 0, 5},
+    {"AboveTheFirstRow", 6, -1},
+    {"FarOutside", -1000, 1000},
+    {"Inside", 3, 2},
 };
 
 void PrintTo(const Position& p, std::ostream* os) { *os << p.name; }
@@ -38,7 +43,8 @@ TEST_P(CanvasTest, ReadsAndWritesExactlyAsTheRasterDoes) {
   canvas->SetPixel(x, y, 0x00123456);
   reference.SetPixel(x, y, 0x00123456);
   EXPECT_TRUE(smoothing::RastersEqual(reference, picture.Bitmap()->Raster())) << name;
-  EXPECT_EQ(changes, reference.Contains(x, y) ? 1 : 0) << name;
+  // Inside or outside, every write is announced.
+  EXPECT_EQ(changes, 1) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, CanvasTest, ::testing::ValuesIn(kPositions),

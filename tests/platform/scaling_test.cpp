@@ -17,9 +17,10 @@
 #include "platform/button.h"
 #include "platform/exception.h"
 #include "platform/form.h"
+#include "platform/form_description.h"
 #include "platform/image.h"
+#include "platform/native.h"
 #include "platform/scaling.h"
-#include "platform/testing.h"
 #include "smoothing/stored_picture.h"
 
 namespace {
@@ -32,10 +33,10 @@ class TScaledForm : public TForm {
   static const TPublished Published;
 };
 
-const TPublished TScaledForm::Published(
-    "TScaledForm",
-    {PublishedField("Image1", &TScaledForm::Image1), PublishedField("Button1", &TScaledForm::Button1)},
-    {});
+const TPublished TScaledForm::Published("TScaledForm",
+                                        {PublishedField("Image1", &TScaledForm::Image1),
+                                         PublishedField("Button1", &TScaledForm::Button1)},
+                                        {});
 
 constexpr std::string_view kLayout = R"(object Form1: TScaledForm
   Left = 192
@@ -67,14 +68,21 @@ struct Expectation {
   int pixelsPerInch;
   int fontPixels;  // 11 scaled by the resolution, halves away from zero
   int textHeight;  // what the sans face stands at in that size
-  QRect image;
-  QRect button;  // left and right edges scaled by textHeight / 13
+  QRect image;     // position scaled by textHeight / 13; the picture keeps its size
+  QRect button;    // position and size each scaled by textHeight / 13
 };
 
+// By hand, from Image1 at (520, 8) and Button1 at (424, 504) sized 129 x 33:
+//   120 ppi, text height 16: 424 * 16 / 13 = 521.8, 504 * 16 / 13 = 620.3, 129 * 16 / 13 = 158.8,
+//     33 * 16 / 13 = 40.6; the right edge, 553 * 16 / 13 = 680.6, would give the same width 159.
+//   144 ppi, text height 20: 652.3, 775.4, 198.5, 50.8; the right edge, 850.8 -> 851, would have
+//     made the width 199.
+//   192 ppi, text height 26: everything doubles.
 const Expectation kExpectations[] = {
     {96, 11, 13, QRect(520, 8, 7, 5), QRect(424, 504, 129, 33)},
     {120, 14, 16, QRect(640, 10, 7, 5), QRect(522, 620, 159, 41)},
-    {144, 17, 20, QRect(800, 12, 7, 5), QRect(652, 775, 199, 51)},
+    {144, 17, 20, QRect(800, 12, 7, 5), QRect(652, 775, 198, 51)},
+    {192, 22, 26, QRect(1040, 16, 7, 5), QRect(848, 1008, 258, 66)},
 };
 
 TEST(ScalingTest, FontFollowsTheScreenAndControlsFollowTheFont) {
@@ -87,7 +95,9 @@ TEST(ScalingTest, FontFollowsTheScreenAndControlsFollowTheFont) {
   auto form = std::make_unique<TScaledForm>(nullptr);
   static const std::vector<std::uint8_t> picture =
       smoothing::EncodeStoredPicture(smoothing::Raster(7, 5, smoothing::Gray(9)));
-  const StoredItemLoader loader = [](std::string_view) { return std::span<const std::uint8_t>(picture); };
+  const StoredItemLoader loader = [](std::string_view) {
+    return std::span<const std::uint8_t>(picture);
+  };
   form->ReadDescription(TScaledForm::Published, ParseDescription(kLayout, "TScaledForm"), loader);
 
   EXPECT_EQ(form->Font().Name, "MS Sans Serif");
@@ -99,7 +109,9 @@ TEST(ScalingTest, FontFollowsTheScreenAndControlsFollowTheFont) {
   EXPECT_EQ(QFontMetrics(font).height(), expected->textHeight);
   EXPECT_EQ(form->TextHeight(), expected->textHeight);
 
-  const auto bounds = [](const TControl& c) { return QRect(c.Left(), c.Top(), c.Width(), c.Height()); };
+  const auto bounds = [](const TControl& c) {
+    return QRect(c.Left(), c.Top(), c.Width(), c.Height());
+  };
   EXPECT_EQ(bounds(*form->Image1), expected->image);
   EXPECT_EQ(bounds(*form->Button1), expected->button);
   EXPECT_EQ(WidgetOf(*form->Button1)->geometry(), expected->button);
@@ -122,8 +134,7 @@ TEST_P(MulDivTest, RoundsHalvesAwayFromZeroWithinInt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MulDivTest,
-    testing::Values(MulDivCase{"Exact", 424, 20, 13 * 2, 326},
-                    MulDivCase{"HalfUp", 1, 1, 2, 1},
+    testing::Values(MulDivCase{"Exact", 424, 20, 13 * 2, 326}, MulDivCase{"HalfUp", 1, 1, 2, 1},
                     MulDivCase{"HalfDownIsAwayFromZero", -1, 1, 2, -1},
                     MulDivCase{"BelowHalf", 5, 1, 11, 0},
                     MulDivCase{"NegativeDivisor", 7, 3, -2, -11},

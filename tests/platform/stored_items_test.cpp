@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QImage>
-
 #include <string>
 
 #include "platform/exception.h"
@@ -46,16 +43,6 @@ TEST(StoredItems, BytesStayWhereTheProgramHoldsThem) {
   EXPECT_EQ(first.size(), again.size());
 }
 
-TEST(StoredItems, IconIsThePackedPng) {
-  int argc = 1;
-  char name[] = "stored_items_test";
-  char* argv[] = {name, nullptr};
-  QGuiApplication app(argc, argv);
-  const std::span<const std::uint8_t> item = LoadStoredItem("MAINICON");
-  const QImage icon = QImage::fromData(item.data(), static_cast<int>(item.size()), "PNG");
-  EXPECT_FALSE(icon.isNull());
-}
-
 TEST(StoredItems, MissingItemIsAReadError) {
   for (const char* name : {"TNoSuchForm", "", "/stored/TStoredItemsTest", "../stored/MAINICON"}) {
     try {
@@ -64,7 +51,11 @@ TEST(StoredItems, MissingItemIsAReadError) {
     } catch (const EReadError& e) {
       EXPECT_EQ(e.Message(), std::string("No stored item '") + name + "' in the program");
     }
+    EXPECT_FALSE(FindStoredItem(name)) << name;
   }
 }
+
+// The layer packs nothing of its own: the program's icon is the program's item.
+TEST(StoredItems, NoIconUnlessTheProgramPacksOne) { EXPECT_FALSE(FindStoredItem("MAINICON")); }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Widget tests run inside the application object's own windowing side, made as the program makes it.
+// Widget tests run inside the application object's own windowing side, made as the program makes
+// it.
 #include <gtest/gtest.h>
 
 #include "platform/application.h"

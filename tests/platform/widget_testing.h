@@ -1,11 +1,16 @@
 // For widget tests: what a widget shows, as a raster, so that the pixel core's comparison applies;
-// and a count of the paint events a widget receives.
+// a count of the paint events a widget receives; Qt's geometry printed readably by gtest.
 #pragma once
 
 #include <QEvent>
 #include <QImage>
 #include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
+
+#include <ostream>
 
 #include "smoothing/raster.h"
 
@@ -21,7 +26,9 @@ inline smoothing::Raster RasterFromImage(const QImage& image) {
 }
 
 // What the widget paints now, pixel for pixel.
-inline smoothing::Raster Shown(QWidget* widget) { return RasterFromImage(widget->grab().toImage()); }
+inline smoothing::Raster Shown(QWidget* widget) {
+  return RasterFromImage(widget->grab().toImage());
+}
 
 class PaintCounter : public QObject {
  public:
@@ -47,4 +54,13 @@ inline void DrainEvents() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
   }
+}
+
+// gtest finds these by the argument's namespace, which is Qt's, the global one.
+inline void PrintTo(const QPoint& p, std::ostream* os) {
+  *os << "(" << p.x() << ", " << p.y() << ")";
+}
+inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << " x " << s.height(); }
+inline void PrintTo(const QRect& r, std::ostream* os) {
+  *os << r.width() << " x " << r.height() << " at (" << r.x() << ", " << r.y() << ")";
 }

@@ -78,24 +78,22 @@ INSTANTIATE_TEST_SUITE_P(
     Positions, UniformEdgeTest,
     ::testing::Combine(
         ::testing::Values(kReference, kFast),
-        ::testing::Values(EdgeValue{"Black_TopLeft", 0, 0, 0, 91},
-                          EdgeValue{"Black_LeftEdge", 0, 0, 100, 51},
-                          EdgeValue{"Black_RightEdge", 0, 499, 100, 153},
-                          EdgeValue{"Black_BottomRight", 0, 499, 374, 214},
-                          EdgeValue{"Black_FirstInner", 0, 1, 1, 0},
-                          EdgeValue{"Black_LastInner", 0, 496, 371, 0},
-                          EdgeValue{"Black_Column497", 0, 497, 200, 51},
-                          EdgeValue{"Black_Row372", 0, 200, 372, 51},
-                          EdgeValue{"Black_Row373", 0, 200, 373, 102},
-                          EdgeValue{"Gray100_TopLeft", 100, 0, 0, Mix(16, 100)},
-                          EdgeValue{"Gray100_LeftEdge", 100, 0, 100, Mix(20, 100)},
-                          EdgeValue{"Gray100_RightEdge", 100, 499, 100, Mix(10, 100)},
-                          EdgeValue{"Gray100_BottomRight", 100, 499, 374, Mix(4, 100)},
-                          EdgeValue{"Gray100_Inner", 100, 250, 200, 100},
-                          EdgeValue{"Gray254_TopLeft", 254, 0, 0, Mix(16, 254)},
-                          EdgeValue{"Gray254_BottomRight", 254, 499, 374, Mix(4, 254)},
-                          EdgeValue{"Gray254_Inner", 254, 250, 200, 254},
-                          EdgeValue{"White_BottomRight", 255, 499, 374, 255})),
+        ::testing::Values(
+            EdgeValue{"Black_TopLeft", 0, 0, 0, 91}, EdgeValue{"Black_LeftEdge", 0, 0, 100, 51},
+            EdgeValue{"Black_RightEdge", 0, 499, 100, 153},
+            EdgeValue{"Black_BottomRight", 0, 499, 374, 214},
+            EdgeValue{"Black_FirstInner", 0, 1, 1, 0}, EdgeValue{"Black_LastInner", 0, 496, 371, 0},
+            EdgeValue{"Black_Column497", 0, 497, 200, 51},
+            EdgeValue{"Black_Row372", 0, 200, 372, 51}, EdgeValue{"Black_Row373", 0, 200, 373, 102},
+            EdgeValue{"Gray100_TopLeft", 100, 0, 0, Mix(16, 100)},
+            EdgeValue{"Gray100_LeftEdge", 100, 0, 100, Mix(20, 100)},
+            EdgeValue{"Gray100_RightEdge", 100, 499, 100, Mix(10, 100)},
+            EdgeValue{"Gray100_BottomRight", 100, 499, 374, Mix(4, 100)},
+            EdgeValue{"Gray100_Inner", 100, 250, 200, 100},
+            EdgeValue{"Gray254_TopLeft", 254, 0, 0, Mix(16, 254)},
+            EdgeValue{"Gray254_BottomRight", 254, 499, 374, Mix(4, 254)},
+            EdgeValue{"Gray254_Inner", 254, 250, 200, 254},
+            EdgeValue{"White_BottomRight", 255, 499, 374, 255})),
     [](const auto& info) {
       return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
     });
@@ -135,17 +133,17 @@ TEST_P(RoundingTest, DividesTheSumRoundingDown) {
   EXPECT_EQ(Smoothed(pass, source, 9, 9).Pixel(1, 1), Gray(rounding.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sums, RoundingTest,
-                         ::testing::Combine(::testing::Values(kReference, kFast),
-                                            ::testing::Values(RoundingCase{"Sum6374", 255, 254, 254},
-                                                              RoundingCase{"Sum6375", 255, 255, 255},
-                                                              RoundingCase{"Sum24", 1, 0, 0},
-                                                              RoundingCase{"Sum25", 1, 1, 1},
-                                                              RoundingCase{"Sum49", 2, 1, 1})),
-                         [](const auto& info) {
-                           return std::get<0>(info.param).name + "_" +
-                                  std::get<1>(info.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sums, RoundingTest,
+    ::testing::Combine(::testing::Values(kReference, kFast),
+                       ::testing::Values(RoundingCase{"Sum6374", 255, 254, 254},
+                                         RoundingCase{"Sum6375", 255, 255, 255},
+                                         RoundingCase{"Sum24", 1, 0, 0},
+                                         RoundingCase{"Sum25", 1, 1, 1},
+                                         RoundingCase{"Sum49", 2, 1, 1})),
+    [](const auto& info) {
+      return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
+    });
 
 TEST_P(SmoothTest, LeavesTheSourceAloneAndRepeatsItself) {
   const Raster source = RandomPicture(37, 23, 3);
@@ -200,8 +198,9 @@ class FastEqualsReferenceTest : public ::testing::TestWithParam<Sizes> {};
 
 TEST_P(FastEqualsReferenceTest, OnSeededRandomPictures) {
   const Sizes& s = GetParam();
-  const Raster source = RandomPicture(s.source_width, s.source_height,
-                                      static_cast<std::uint32_t>(s.source_width * 1000 + s.source_height));
+  const Raster source =
+      RandomPicture(s.source_width, s.source_height,
+                    static_cast<std::uint32_t>(s.source_width * 1000 + s.source_height));
   EXPECT_TRUE(RastersEqual(Smoothed(kReference, source, s.result_width, s.result_height),
                            Smoothed(kFast, source, s.result_width, s.result_height)));
 }
@@ -223,9 +222,8 @@ INSTANTIATE_TEST_SUITE_P(SameSize, FastEqualsReferenceTest, ::testing::ValuesIn(
 
 INSTANTIATE_TEST_SUITE_P(OtherSize, FastEqualsReferenceTest,
                          ::testing::Values(Sizes{3, 4, 9, 7}, Sizes{20, 20, 5, 6},
-                                           Sizes{7, 1, 1, 7}, Sizes{0, 0, 4, 4},
-                                           Sizes{8, 0, 8, 3}, Sizes{500, 375, 498, 380},
-                                           Sizes{6, 6, 2, 2}),
+                                           Sizes{7, 1, 1, 7}, Sizes{0, 0, 4, 4}, Sizes{8, 0, 8, 3},
+                                           Sizes{500, 375, 498, 380}, Sizes{6, 6, 2, 2}),
                          SizesName);
 
 TEST(FastEqualsReferenceTest, OnEmptyResults) {

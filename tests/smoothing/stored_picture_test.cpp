@@ -1,7 +1,7 @@
 #include "smoothing/stored_picture.h"
 
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <algorithm>
 #include <cstdint>
@@ -198,7 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadData{"Empty", [] { return Bytes{}; },
                 "Graphic class name length: found 0 bytes left, expected 1 byte"},
         BadData{"ClassNameLength",
-                [] { return StoredWithPrefix({6, 'T', 'B', 'i', 't', 'm', 'a', 'p'}); },
+                [] {
+                  return StoredWithPrefix({6, 'T', 'B', 'i', 't', 'm', 'a', 'p'});
+                },
                 "Graphic class name length: found 6, expected 7"},
         BadData{"ClassName",
                 [] {
@@ -219,8 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                   return data;
                 },
                 "Picture byte count: found 69, expected 70, the bytes that follow it"},
-        BadData{"ByteCountCut",
-                [] { return Bytes{7, 'T', 'B', 'i', 't', 'm', 'a', 'p', 70, 0}; },
+        BadData{"ByteCountCut", [] { return Bytes{7, 'T', 'B', 'i', 't', 'm', 'a', 'p', 70, 0}; },
                 "Picture byte count: found 2 bytes left, expected 4 bytes"},
         BadData{"Signature", [] { return SpoiltBmp([](BmpFields& b) { b.signature = "MB"; }); },
                 "BMP signature: found \"MB\", expected \"BM\""},

@@ -1,4 +1,5 @@
-// Pictures the tests start from: seeded random ones, and the built-in ones read from the source tree.
+// Pictures the tests start from: seeded random ones, and the built-in ones read from the source
+// tree.
 #pragma once
 
 #include <cstdint>

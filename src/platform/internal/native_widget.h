@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/control.h"
+
 class NativeWidget {
  public:
   explicit NativeWidget(QWidget* widget, QWidget* client = nullptr)
@@ -21,3 +23,6 @@ class NativeWidget {
   QPointer<QWidget> widget_;
   QPointer<QWidget> client_;
 };
+
+// Any control's native side, for the layer's code that works on controls other than itself.
+NativeWidget& NativeOf(const TControl& control);
