@@ -11,7 +11,7 @@
 set -euo pipefail
 
 # Read whole before it runs: a checkout or an edit during the long run cannot change it halfway.
-# (Inside the block shellcheck takes the functions run by the trap and by step for unreachable.)
+# (Inside the block shellcheck takes the functions run by the trap for unreachable.)
 # shellcheck disable=SC2317
 {
 
@@ -110,6 +110,20 @@ fi
 
 # --- Mounts, and the clean-up that undoes them on every exit.
 
+# Each step runs in a process group of its own, so that an interrupted run can end all of it.
+step_group=
+stop_step() {
+    local signal
+    [ -n "$step_group" ] || return 0
+    for signal in TERM KILL; do
+        kill -s "$signal" -- -"$step_group" 2>/dev/null || return 0
+        for _ in $(seq 50); do
+            kill -0 -- -"$step_group" 2>/dev/null || return 0
+            sleep 0.1
+        done
+    done
+}
+
 # Processes still running inside the root (a leftover X server, say) would keep its mounts busy.
 stop_root_processes() {
     local signal pid pids
@@ -147,6 +161,7 @@ unmount_all() {
 cleanup() {
     local status=$?
     trap - EXIT INT TERM HUP
+    stop_step
     unmount_all
     if [ -n "$(mounts_in_root)" ]; then
         echo "fresh-machine: still mounted under $root, left in place:" >&2
@@ -176,10 +191,8 @@ mount_root() {
 }
 
 # A login-like root shell: none of this machine's environment goes in.
-in_root() {
-    chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash TERM=dumb \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c "$1"
-}
+in_root=(chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash TERM=dumb
+         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c)
 
 # --- Measures.
 
@@ -215,7 +228,11 @@ step() {
     local name=$1; shift
     local start status=0
     start=$(now)
-    "$@" >"$logs/$name.log" 2>&1 || status=$?
+    # In the background, because a trapped signal ends `wait` at once but not a foreground command.
+    setsid --wait "$@" >"$logs/$name.log" 2>&1 </dev/null &
+    step_group=$!
+    wait "$step_group" || status=$?
+    step_group=
     step_seconds=$(($(now) - start))
     if [ $status = 0 ]; then
         step_result=pass
@@ -254,24 +271,24 @@ chmod 755 "$root/usr/sbin/policy-rc.d"
 mount_root
 
 before=$(disk "$root")
-step base-packages in_root 'apt-get update && DEBIAN_FRONTEND=noninteractive
+step base-packages "${in_root[@]}" 'apt-get update && DEBIAN_FRONTEND=noninteractive
     apt-get install -y --no-install-recommends git make ca-certificates'
 report "apt-get install git make ca-certs" "$step_result" "$(duration "$step_seconds")" \
     "downloaded $(megabytes "$(fetched "$logs/base-packages.log")"), root +$(megabytes $(($(disk "$root") - before)))"
 [ "$step_result" = pass ] || exit 1
 
 git -C "$repo" bundle create "$root/root/smoothing.bundle" HEAD 2>"$logs/bundle.log"
-step clone in_root 'git -c advice.detachedHead=false clone -q /root/smoothing.bundle /root/smoothing'
+step clone "${in_root[@]}" 'git -c advice.detachedHead=false clone -q /root/smoothing.bundle /root/smoothing'
 [ "$step_result" = pass ] || { report "git clone" FAIL "$(duration "$step_seconds")" ""; exit 1; }
 
 clone=$root/root/smoothing
 before=$(disk "$root")
-step make-test in_root 'cd /root/smoothing && make test'
+step make-test "${in_root[@]}" 'cd /root/smoothing && make test'
 builds=$(disk "$clone"/build*)
 report "make test" "$step_result" "$(duration "$step_seconds")" \
     "downloaded $(megabytes "$(fetched "$logs/make-test.log")"), installed in $(last_install), root besides builds +$(megabytes $(($(disk "$root") - before - builds)))"
 
-step make-run in_root 'cd /root/smoothing && make run'
+step make-run "${in_root[@]}" 'cd /root/smoothing && make run'
 report "make run" "$step_result" "$(duration "$step_seconds")" \
     "downloaded $(megabytes "$(fetched "$logs/make-run.log")")"
 
