@@ -16,12 +16,16 @@ SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
                 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            qt6-base-dev libgl-dev libx11-dev libxcb1-dev fonts-dejavu-core fontconfig \
+# The program's own build dependencies: all a packager's `cmake -DBUILD_TESTING=OFF` build needs.
+BUILD_DEPENDS := g++ cmake make pkg-config qt6-base-dev libxcb1-dev
+# Everything else is for the tests, the checked builds and the package checks.
+PACKAGES := $(BUILD_DEPENDS) ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
+            libgl-dev libx11-dev fonts-dejavu-core fontconfig \
             xvfb xauth openbox xdotool x11-utils imagemagick \
-            dpkg-dev file desktop-file-utils appstream lintian devscripts clang-14 libclang-rt-14-dev clang-format
+            dpkg-dev file desktop-file-utils appstream lintian devscripts \
+            clang-14 libclang-rt-14-dev clang-format
 
-.PHONY: all deps configure build run test format format-check fuzz bench package clean
+.PHONY: all deps build-depends configure build run test format format-check fuzz bench package clean
 
 all: build
 
@@ -45,6 +49,9 @@ deps:
 	    exit 1; \
 	  fi; \
 	fi
+
+build-depends:
+	@echo $(BUILD_DEPENDS)
 
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMOOTHING_WERROR=ON
