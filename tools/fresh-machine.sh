@@ -1,13 +1,16 @@
 #!/bin/bash
 # Tries the README's two commands on a brand-new Debian 12: builds a minimal root with debootstrap,
 # installs only git, make and ca-certificates in it, clones this repository's HEAD and runs
-# `make test`, then `make run`, as root. Prints pass/fail, time, download and disk for each step.
+# `make test`, then `make run`, as root. In a second copy of the same bare root it installs only the
+# program's own build dependencies and builds and installs it as a packager would, without tests.
+# Prints pass/fail, time, download and disk for each step.
 #
-#   sudo tools/fresh-machine.sh [--keep] [folder]
+#   sudo tools/fresh-machine.sh [--keep] [--jobs N] [folder]
 #
-# The folder (default: a new /var/tmp/smoothing-fresh.XXXXXX) must be new or empty; it gets root/ for
-# the chroot and the logs. The root is deleted at the end unless --keep is given. Needs root, network
-# and a few GB of disk. Only committed work is tried: the clone is of HEAD.
+# The folder (default: a new /var/tmp/smoothing-fresh.XXXXXX) must be new or empty; it gets root/ and
+# packager/ for the chroots, and the logs. The roots are deleted at the end unless --keep is given.
+# --jobs N is passed to make as JOBS (default: every core). Needs root, network and a few GB of disk.
+# Only committed work is tried: the clone is of HEAD.
 set -euo pipefail
 
 # Read whole before it runs: a checkout or an edit during the long run cannot change it halfway.
@@ -16,14 +19,19 @@ set -euo pipefail
 {
 
 keep=no
+jobs=
 folder=
-for arg in "$@"; do
-    case $arg in
+while [ $# -gt 0 ]; do
+    case $1 in
         --keep) keep=yes ;;
-        -h|--help) sed -n '2,10s/^# \{0,1\}//p' "$0"; exit 0 ;;
-        -*) echo "fresh-machine: unknown option $arg" >&2; exit 2 ;;
-        *) [ -z "$folder" ] || { echo "fresh-machine: one folder only" >&2; exit 2; }; folder=$arg ;;
+        --jobs)
+            [[ ${2:-} =~ ^[1-9][0-9]*$ ]] || { echo "fresh-machine: --jobs needs a number" >&2; exit 2; }
+            jobs=$2; shift ;;
+        -h|--help) sed -n '2,13s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        -*) echo "fresh-machine: unknown option $1" >&2; exit 2 ;;
+        *) [ -z "$folder" ] || { echo "fresh-machine: one folder only" >&2; exit 2; }; folder=$1 ;;
     esac
+    shift
 done
 
 if [ "$(id -u)" != 0 ]; then
@@ -50,6 +58,7 @@ if [ -n "$(ls -A "$folder")" ]; then
     exit 1
 fi
 root=$folder/root
+packager=$folder/packager
 logs=$folder
 mkdir "$root"
 
@@ -124,13 +133,15 @@ stop_step() {
     done
 }
 
-# Processes still running inside the root (a leftover X server, say) would keep its mounts busy.
+# Processes still running inside a root (a leftover X server, say) would keep its mounts busy.
 stop_root_processes() {
     local signal pid pids
     for signal in TERM KILL; do
         pids=
         for pid in /proc/[0-9]*; do
-            [ "$(readlink "$pid/root" 2>/dev/null)" = "$root" ] && pids="$pids ${pid#/proc/}"
+            case $(readlink "$pid/root" 2>/dev/null) in
+                "$root" | "$packager") pids="$pids ${pid#/proc/}" ;;
+            esac
         done
         [ -n "$pids" ] || return 0
         # shellcheck disable=SC2086
@@ -144,9 +155,9 @@ stop_root_processes() {
     done
 }
 
-# Every mount at or below the root, deepest first: the ones we made and any a package made.
+# Every mount in the folder, deepest first: the ones we made and any a package made.
 mounts_in_root() {
-    awk -v r="$root" '{ gsub(/\\040/, " ", $5) } $5 == r || index($5, r "/") == 1 { print $5 }' \
+    awk -v f="$folder/" '{ gsub(/\\040/, " ", $5) } index($5, f) == 1 { print $5 }' \
         /proc/self/mountinfo | sort -r
 }
 
@@ -164,10 +175,10 @@ cleanup() {
     stop_step
     unmount_all
     if [ -n "$(mounts_in_root)" ]; then
-        echo "fresh-machine: still mounted under $root, left in place:" >&2
+        echo "fresh-machine: still mounted under $folder, left in place:" >&2
         mounts_in_root >&2
-    elif [ "$keep" = no ] && [ -d "$root" ]; then
-        rm -rf --one-file-system "$root"
+    elif [ "$keep" = no ]; then
+        rm -rf --one-file-system "$root" "$packager"
     fi
     exit "$status"
 }
@@ -176,23 +187,23 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-bind() {
-    mount --bind "$1" "$root$1"
-    # Nothing mounted inside the root may reach back into this machine's own tree.
-    mount --make-private "$root$1"
-}
-
+# mount_root <root>
 mount_root() {
-    bind /proc
-    bind /sys
-    bind /dev
-    bind /dev/pts
-    mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
+    local m
+    for m in /proc /sys /dev /dev/pts; do
+        mount --bind "$m" "$1$m"
+        # Nothing mounted inside the root may reach back into this machine's own tree.
+        mount --make-private "$1$m"
+    done
+    mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$1/dev/shm"
 }
 
 # A login-like root shell: none of this machine's environment goes in.
-in_root=(chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash TERM=dumb
-         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c)
+login_shell=(/usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash TERM=dumb
+             PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+             ${jobs:+JOBS=$jobs} CMAKE_BUILD_PARALLEL_LEVEL="${jobs:-$(nproc)}" /bin/bash -c)
+in_root=(chroot "$root" "${login_shell[@]}")
+in_packager=(chroot "$packager" "${login_shell[@]}")
 
 # --- Measures.
 
@@ -200,7 +211,7 @@ now() { date +%s; }
 duration() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
 megabytes() { awk -v b="$1" 'BEGIN { printf "%.0f MB", b / 1e6 }'; }
 disk() { du -sxb "$@" 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
-debs() { disk "$root"/var/cache/apt/archives/*.deb; }
+debs() { disk "$1"/var/cache/apt/archives/*.deb; }
 # apt's own "Fetched 243 MB in 30s" lines, summed (apt counts in powers of 1000).
 fetched() {
     awk '/^Fetched [0-9.,]+ [kMG]?B/ {
@@ -209,11 +220,14 @@ fetched() {
          } END { print s + 0 }' "$1"
 }
 
-# How long the last apt-get run in the root took, from apt's own history.
+# apt's "0 upgraded, 288 newly installed, ..." lines, summed.
+installed() { awk '/ newly installed/ { s += $3 } END { print s + 0 }' "$1"; }
+
+# How long the last apt-get run in a root took, from apt's own history.
 last_install() {
     local dates
     dates=$(awk '/^Start-Date:/ { s = $2 " " $3 } /^End-Date:/ { e = $2 " " $3 } END { print s "|" e }' \
-        "$root/var/log/apt/history.log" 2>/dev/null) || return 0
+        "$1/var/log/apt/history.log" 2>/dev/null) || return 0
     [ "${dates%|*}" != "" ] && [ "${dates#*|}" != "" ] || return 0
     duration $(($(date -d "${dates#*|}" +%s) - $(date -d "${dates%|*}" +%s)))
 }
@@ -250,7 +264,7 @@ echo "fresh-machine: $commit in $root; logs in $logs"
 
 step debootstrap debootstrap --variant=minbase bookworm "$root" "$mirror"
 report "debootstrap --variant=minbase" "$step_result" "$(duration "$step_seconds")" \
-    "packages $(megabytes "$(debs)"), root $(megabytes "$(disk "$root")")"
+    "packages $(megabytes "$(debs "$root")"), root $(megabytes "$(disk "$root")")"
 [ "$step_result" = pass ] || exit 1
 
 # The machine's own sources, as a Debian installer would write them, and the same tolerance of an
@@ -267,8 +281,10 @@ cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 # A chroot starts no services: a daemon left running would hold the mounts.
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
+# The packager's machine: the same bare root, before anything else goes in.
+cp -a "$root" "$packager"
 
-mount_root
+mount_root "$root"
 
 before=$(disk "$root")
 step base-packages "${in_root[@]}" 'apt-get update && DEBIAN_FRONTEND=noninteractive
@@ -286,7 +302,7 @@ before=$(disk "$root")
 step make-test "${in_root[@]}" 'cd /root/smoothing && make test'
 builds=$(disk "$clone"/build*)
 report "make test" "$step_result" "$(duration "$step_seconds")" \
-    "downloaded $(megabytes "$(fetched "$logs/make-test.log")"), installed in $(last_install), root besides builds +$(megabytes $(($(disk "$root") - before - builds)))"
+    "$(installed "$logs/make-test.log") packages, downloaded $(megabytes "$(fetched "$logs/make-test.log")"), installed in $(last_install "$root"), root besides builds +$(megabytes $(($(disk "$root") - before - builds)))"
 
 step make-run "${in_root[@]}" 'cd /root/smoothing && make run'
 report "make run" "$step_result" "$(duration "$step_seconds")" \
@@ -297,6 +313,26 @@ for b in "$clone"/build*/; do
 done
 report "  disk: all builds" "" "" "$(megabytes "$(disk "$clone"/build*)")"
 report "  disk: root in all" "" "" "$(megabytes "$(disk "$root")")"
+
+# --- A packager's build: only the program's own build dependencies, no tests, from the sources
+# alone (no git), installed under /usr/local.
+
+mkdir "$packager/root/smoothing"
+git -C "$repo" archive HEAD | tar -x -C "$packager/root/smoothing"
+build_depends=$(make -s -C "$packager/root/smoothing" build-depends)
+mount_root "$packager"
+before=$(disk "$packager")
+step packager-depends "${in_packager[@]}" "apt-get update && DEBIAN_FRONTEND=noninteractive
+    apt-get install -y --no-install-recommends $build_depends"
+report "packager: install build depends" "$step_result" "$(duration "$step_seconds")" \
+    "$(installed "$logs/packager-depends.log") packages, downloaded $(megabytes "$(fetched "$logs/packager-depends.log")"), root +$(megabytes $(($(disk "$packager") - before)))"
+if [ "$step_result" = pass ]; then
+    step packager-build "${in_packager[@]}" 'cd /root/smoothing &&
+        cmake -S . -B b -DBUILD_TESTING=OFF && cmake --build b && cmake --install b &&
+        ls -l /usr/local/bin/smoothing'
+    report "packager: cmake build, install" "$step_result" "$(duration "$step_seconds")" \
+        "b/ $(megabytes "$(disk "$packager/root/smoothing/b")")"
+fi
 
 [ "$failed" = no ]
 }; exit
