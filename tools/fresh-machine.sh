@@ -210,14 +210,15 @@ in_packager=(chroot "$packager" "${login_shell[@]}")
 now() { date +%s; }
 duration() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
 megabytes() { awk -v b="$1" 'BEGIN { printf "%.0f MB", b / 1e6 }'; }
-disk() { du -sxb "$@" 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
+# Sums in whole numbers: mawk prints any number past 2^31 in exponent form, which shell sums refuse.
+disk() { du -sxb "$@" 2>/dev/null | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 debs() { disk "$1"/var/cache/apt/archives/*.deb; }
 # apt's own "Fetched 243 MB in 30s" lines, summed (apt counts in powers of 1000).
 fetched() {
     awk '/^Fetched [0-9.,]+ [kMG]?B/ {
             n = $2; gsub(/,/, "", n); u = $3
             s += n * (u == "kB" ? 1e3 : u == "MB" ? 1e6 : u == "GB" ? 1e9 : 1)
-         } END { print s + 0 }' "$1"
+         } END { printf "%.0f\n", s }' "$1"
 }
 
 # apt's "0 upgraded, 288 newly installed, ..." lines, summed.
