@@ -304,6 +304,13 @@ step make-test "${in_root[@]}" 'cd /root/smoothing && make test'
 builds=$(disk "$clone"/build*)
 report "make test" "$step_result" "$(duration "$step_seconds")" \
     "$(installed "$logs/make-test.log") packages, downloaded $(megabytes "$(fetched "$logs/make-test.log")"), installed in $(last_install "$root"), root besides builds +$(megabytes $(($(disk "$root") - before - builds)))"
+# The root goes at the end, and with it what shows why a test failed: ctest's logs and the inputs
+# a fuzz run found are kept beside the logs.
+if [ "$step_result" = FAIL ]; then
+    (cd "$clone" && find build* \( -path '*/crashes/*' -o -path '*/Testing/Temporary/*' \) -type f \
+        -print0 | tar -c --null -T - -f "$logs/make-test-findings.tar")
+    echo "fresh-machine: ctest's logs and any fuzz findings kept in $logs/make-test-findings.tar" >&2
+fi
 
 step make-run "${in_root[@]}" 'cd /root/smoothing && make run'
 report "make run" "$step_result" "$(duration "$step_seconds")" \
