@@ -16,13 +16,17 @@ SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
                 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            qt6-base-dev libgl-dev libx11-dev libxtst-dev libxcb1-dev fonts-dejavu-core fontconfig \
+# The program's own build dependencies: all a packager's `cmake -DBUILD_TESTING=OFF` build needs.
+BUILD_DEPENDS := g++ cmake make pkg-config qt6-base-dev libxcb1-dev
+# Everything else is for the tests, the checked builds and the package checks.
+PACKAGES := $(BUILD_DEPENDS) ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
+            libgl-dev libx11-dev libxtst-dev fonts-dejavu-core fontconfig \
             xvfb xauth openbox fluxbox icewm twm xdotool x11-utils imagemagick \
             dbus-daemon at-spi2-core python3-pyatspi qt6-wayland weston xwayland \
-            dpkg-dev desktop-file-utils appstream lintian devscripts clang-14 libclang-rt-14-dev clang-format
+            dpkg-dev file desktop-file-utils appstream lintian devscripts \
+            clang-14 libclang-rt-14-dev clang-format
 
-.PHONY: all deps configure build run test format format-check fuzz bench package clean
+.PHONY: all deps build-depends configure build run test format format-check fuzz bench package clean
 
 all: build
 
@@ -30,16 +34,25 @@ deps:
 	@missing=$$(for p in $(PACKAGES); do \
 	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
 	  done); \
+	missing=$$(echo $$missing); \
 	if [ -n "$$missing" ]; then \
+	  install="apt-get install -y --no-install-recommends $$missing"; \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "Installing: $$missing"; \
-	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+	    apt-get update && DEBIAN_FRONTEND=noninteractive $$install; \
 	  else \
 	    echo "Missing Debian packages. Install them with:"; \
-	    echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends" $$missing; \
+	    if command -v sudo >/dev/null; then \
+	      echo "  sudo apt-get update && sudo $$install"; \
+	    else \
+	      echo "  su -c 'apt-get update && $$install'"; \
+	    fi; \
 	    exit 1; \
 	  fi; \
 	fi
+
+build-depends:
+	@echo $(BUILD_DEPENDS)
 
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMOOTHING_WERROR=ON
@@ -107,4 +120,4 @@ package: build
 	cmake --build $(BUILD) --target package
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

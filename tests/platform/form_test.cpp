@@ -3,6 +3,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
+#include <QPalette>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -500,6 +502,39 @@ TEST(FormTest, BackgroundIsTheStylesButtonFace) {
   const smoothing::Raster shown = Shown(WidgetOf(*form));
   // Between the two image views, above the button.
   EXPECT_EQ(shown.Pixel(32, 12), smoothing::Rgb(face.red(), face.green(), face.blue()));
+}
+
+// Past any screen the face is drawn in tiles, since a picture of it whole would take gigabytes:
+// without a gap across the tiles' seams, and with one caption, centred on the whole button.
+TEST(ButtonTest, AFacePastAnyScreenIsWholeAroundOneCaptionCentredOnTheButton) {
+  TButton button(nullptr);
+  button.SetBounds(0, 0, 6000, 4000);
+  button.SetCaption("Button1");
+  QWidget* widget = WidgetOf(button);
+  QPalette palette = widget->palette();
+  // The face is drawn in the button colour; only a gap in it would let this background through.
+  const QRgb background = QColor(Qt::magenta).rgb();
+  palette.setColor(QPalette::Window, background);
+  widget->setPalette(palette);
+  // Larger than a tile, so that seams run through it, and off the button's centre.
+  const QRect painted(2200, 1500, 2200, 1400);
+  QImage shown(painted.size(), QImage::Format_RGB32);
+  widget->render(&shown, QPoint(), QRegion(painted));
+  int gaps = 0;
+  QRect caption;
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      const QRgb pixel = shown.pixel(x, y);
+      if (pixel == background) ++gaps;
+      if (qGray(pixel) < 96) caption |= QRect(x, y, 1, 1);
+    }
+  }
+  EXPECT_EQ(gaps, 0);
+  ASSERT_FALSE(caption.isEmpty());
+  EXPECT_LT(caption.width(), 200) << "more than one caption";
+  const QPoint centre = caption.center() + painted.topLeft();
+  EXPECT_NEAR(centre.x(), 3000, 4);
+  EXPECT_NEAR(centre.y(), 2000, 4);
 }
 
 class ProbeButton : public TButton {
