@@ -11,15 +11,6 @@ namespace {
 // The interpreter of Debian's python3-pyatspi, whatever python3 comes first on the path.
 constexpr const char* kPython = "/usr/bin/python3";
 
-std::filesystem::path MakeFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/smoothing-a11y-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("cannot make a folder for the session bus");
-  return pattern;
-}
-
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
   std::string part;
@@ -34,7 +25,7 @@ bool Accessible::Has(const std::string& state) const {
   return std::find(states.begin(), states.end(), state) != states.end();
 }
 
-AccessibilityBus::AccessibilityBus(const XSession& session) : folder_(MakeFolder()) {
+AccessibilityBus::AccessibilityBus(const XSession& session) : folder_(MakeTemporaryFolder("a11y")) {
   const std::filesystem::path socket = folder_ / "session-bus";
   // The launcher keeps its bus's socket in the runtime folder, and the settings it reads stay in
   // memory: nothing is shared with the user's desktop or with another test.

@@ -13,15 +13,6 @@ namespace {
 constexpr const char* kSocket = "wayland-smoothing";
 constexpr const char* kOutputClass = "Weston Compositor";
 
-std::filesystem::path MakeFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/smoothing-weston-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("cannot make a folder for weston");
-  return pattern;
-}
-
 // No panel, no screen lock, no animations: the desktop is one plain colour, and windows show and
 // go at once.
 void WriteConfig(const std::filesystem::path& path) {
@@ -56,7 +47,7 @@ bool Desktop(smoothing::Colour colour) {
 WestonSession::WestonSession(bool xwayland, ScreenSize output)
     : output_(output),
       x_(ScreenSize{output.width + 256, output.height + 256}),
-      folder_(MakeFolder()) {
+      folder_(MakeTemporaryFolder("weston")) {
   try {
     const std::filesystem::path runtime = folder_ / "runtime";
     std::filesystem::create_directory(runtime);

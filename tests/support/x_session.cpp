@@ -34,15 +34,6 @@ std::string ReadDisplayNumber(int fd, std::chrono::milliseconds bound) {
   return number;
 }
 
-std::filesystem::path MakeFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/smoothing-x-session-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("cannot make a folder for the X session's logs");
-  return pattern;
-}
-
 // A window manager holds the root window's substructure redirection from the moment it manages the
 // screen; before that, a new window would be mapped as if none ran.
 bool RootRedirected(const std::string& display) {
@@ -56,6 +47,15 @@ bool RootRedirected(const std::string& display) {
 }
 
 }  // namespace
+
+std::filesystem::path MakeTemporaryFolder(const std::string& name) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/smoothing-" + name + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("cannot make a folder for " + name);
+  return pattern;
+}
 
 std::string FileText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -76,7 +76,7 @@ const char* NameOf(WindowManager manager) {
 void PollPause() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
 
 XSession::XSession(ScreenSize size, WindowManager manager)
-    : size_(size), manager_(manager), folder_(MakeFolder()) {
+    : size_(size), manager_(manager), folder_(MakeTemporaryFolder("x-session")) {
   try {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");

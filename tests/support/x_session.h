@@ -83,6 +83,9 @@ bool PollUntil(Condition ready, std::chrono::milliseconds bound = std::chrono::s
 
 void PollPause();
 
+// A new folder of the caller's own, smoothing-<name>-XXXXXX under TMPDIR (or /tmp).
+std::filesystem::path MakeTemporaryFolder(const std::string& name);
+
 // A file's whole content; empty when it cannot be read.
 std::string FileText(const std::filesystem::path& path);
 
