@@ -3,6 +3,16 @@
 #include <QFontDatabase>
 #include <QStringList>
 
-FontWarmUp::FontWarmUp() : thread_([] { QFontDatabase::families(); }) {}
+#include <system_error>
 
-FontWarmUp::~FontWarmUp() { thread_.join(); }
+FontWarmUp::FontWarmUp() {
+  // Only a head start: where no thread can be had, the first text asks fontconfig itself.
+  try {
+    thread_ = std::thread([] { QFontDatabase::families(); });
+  } catch (const std::system_error&) {
+  }
+}
+
+FontWarmUp::~FontWarmUp() {
+  if (thread_.joinable()) thread_.join();
+}
