@@ -31,7 +31,6 @@ struct Desktop {
   // stored size and the frame comes around it.
   bool frame_known;
   bool position_holds;
-  bool minimises;  // weston's X window manager has no minimised state
 };
 
 void PrintTo(const Desktop& desktop, std::ostream* os) { *os << desktop.name; }
@@ -138,6 +137,11 @@ class ProgramOnWeston : public ::testing::TestWithParam<Desktop> {
   std::filesystem::path log_;
 };
 
+// What only a Wayland client has: the protocol log, a frame Qt draws and knows, a minimised state
+// reached after the first frame, an app id. Under XWayland weston's X window manager keeps the
+// frame's size to itself and has no minimised state, and an X client has a window class instead.
+class WaylandClient : public ProgramOnWeston {};
+
 TEST_P(ProgramOnWeston, ShowsBothPicturesScrolledDownToTheButton) {
   Start();
   std::string differences;
@@ -161,8 +165,7 @@ TEST_P(ProgramOnWeston, OpensAtTheStoredSize) {
 }
 
 // The frame is learnt before anything is drawn, so the window never shows at another size first.
-TEST_P(ProgramOnWeston, TheFirstFrameHasTheStoredOuterSize) {
-  if (GetParam().xwayland) GTEST_SKIP() << "the protocol log is a Wayland client's";
+TEST_P(WaylandClient, TheFirstFrameHasTheStoredOuterSize) {
   Start();
   std::string differences;
   WaitForOpening(differences);
@@ -211,8 +214,7 @@ TEST_P(ProgramOnWeston, MaximizedFillsTheOutputAndShowsEverything) {
 
 // Started maximised, the window learns its frame only once it is shown; restored, it takes the
 // stored outer size all the same.
-TEST_P(ProgramOnWeston, RestoredFromAMaximizedStartItHasTheStoredOuterSize) {
-  if (!GetParam().frame_known) GTEST_SKIP() << "the frame's size is weston's secret here";
+TEST_P(WaylandClient, RestoredFromAMaximizedStartItHasTheStoredOuterSize) {
   Start({"-maximized"});
   const auto teal_at = [](const Raster& output) -> std::optional<std::pair<int, int>> {
     for (int y = 0; y < output.Height(); ++y)
@@ -240,8 +242,7 @@ TEST_P(ProgramOnWeston, RestoredFromAMaximizedStartItHasTheStoredOuterSize) {
 
 // Wayland has no minimised start: the program shows the window, then minimises it, and the output
 // shows the empty desktop while the program runs on.
-TEST_P(ProgramOnWeston, IconicMinimisesOnceTheWindowHasAppeared) {
-  if (!GetParam().minimises) GTEST_SKIP() << "weston's X window manager cannot minimise";
+TEST_P(WaylandClient, IconicMinimisesOnceTheWindowHasAppeared) {
   Start({"-iconic"});
   EXPECT_TRUE(PollUntil([&] {
     const std::string log = ProgramLog();
@@ -260,8 +261,7 @@ TEST_P(ProgramOnWeston, IconicMinimisesOnceTheWindowHasAppeared) {
 }
 
 // Docks find the program's name and icon in the desktop entry named by the window's app id.
-TEST_P(ProgramOnWeston, AppIdNamesTheDesktopEntry) {
-  if (GetParam().xwayland) GTEST_SKIP() << "X clients have a window class instead";
+TEST_P(WaylandClient, AppIdNamesTheDesktopEntry) {
   Start();
   const std::filesystem::path entry(DESKTOP_ENTRY);
   ASSERT_TRUE(std::filesystem::exists(entry)) << entry;
@@ -281,12 +281,14 @@ TEST_P(ProgramOnWeston, SpaceShowsTheSmoothedSourceAndTheCloseBoxEndsItWithCodeZ
   EXPECT_EQ(status.code, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Weston, ProgramOnWeston,
-                         ::testing::Values(Desktop{"Wayland", false, true, false, true},
-                                           Desktop{"XWayland", true, false, true, false}),
-                         [](const ::testing::TestParamInfo<Desktop>& info) {
-                           return std::string(info.param.name);
-                         });
+constexpr Desktop kWayland{"Wayland", false, true, false};
+constexpr Desktop kXWayland{"XWayland", true, false, true};
+
+std::string DesktopName(const ::testing::TestParamInfo<Desktop>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Weston, ProgramOnWeston, ::testing::Values(kWayland, kXWayland),
+                         DesktopName);
+INSTANTIATE_TEST_SUITE_P(Weston, WaylandClient, ::testing::Values(kWayland), DesktopName);
 
 }  // namespace
 }  // namespace e2e
