@@ -35,6 +35,14 @@ struct Desktop {
 
 void PrintTo(const Desktop& desktop, std::ostream* os) { *os << desktop.name; }
 
+// How often `part` stands in `text`, such as an event in the program's protocol log.
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
 // The window on the output: its outer rectangle and the view of its content.
 struct Shown {
   Rect outer;
@@ -123,8 +131,27 @@ class ProgramOnWeston : public ::testing::TestWithParam<Desktop> {
 
   // Both frames, Qt's own and weston's for X clients, have their close box at the right end of
   // the title bar.
+  // A click on a box of the window's frame, weston's for an X client, Qt's for a Wayland one.
+  void ClickFrame(int x, int y) {
+    if (GetParam().xwayland) {
+      weston_->Click(x, y);
+      return;
+    }
+    // A press and a release that reached the program in one batch with the pointer's entry
+    // clicked nothing now and then (about 1 in 60 runs under load): each event now goes once
+    // the program has read the one before.
+    const auto after = [&](const std::string& event, auto act) {
+      const std::size_t before = Occurrences(ProgramLog(), event);
+      act();
+      PollUntil([&] { return Occurrences(ProgramLog(), event) > before; });
+    };
+    after(".enter(", [&] { weston_->PointAt(x, y); });
+    after(", 272, 1)", [&] { weston_->Press(); });
+    weston_->Release();
+  }
+
   ExitStatus CloseWithTheCloseBox(const Rect& outer) {
-    weston_->Click(outer.x + outer.width - 18, outer.y + 13);
+    ClickFrame(outer.x + outer.width - 18, outer.y + 13);
     if (const std::optional<ExitStatus> status = program_->WaitForExit(std::chrono::seconds(20)))
       return *status;
     throw std::runtime_error("the program was still running 20 s after its close box was clicked");
@@ -232,7 +259,7 @@ TEST_P(WaylandClient, RestoredFromAMaximizedStartItHasTheStoredOuterSize) {
     return outer.width == weston_->Output().width && outer.height == weston_->Output().height;
   }));
   // Qt's frame: minimise, maximise and close boxes at the right end of the title bar.
-  weston_->Click(outer.x + outer.width - 40, outer.y + 13);
+  ClickFrame(outer.x + outer.width - 40, outer.y + 13);
   EXPECT_TRUE(PollUntil([&] {
     outer = outer_now(weston_->Screenshot());
     return outer.width == 696 && outer.height == 480;

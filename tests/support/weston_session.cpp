@@ -128,14 +128,22 @@ void WestonSession::Key(const std::string& keys) const {
 }
 
 void WestonSession::Click(int x, int y) const {
+  PointAt(x, y);
+  x_.Tool({"xdotool", "click", "1"});
+}
+
+void WestonSession::PointAt(int x, int y) const {
   output_window_->Activate();
   // Weston follows the X pointer's motion relative to where it entered, so the pointer leaves
   // the output first and enters it again right at the point.
   x_.Tool({"xdotool", "mousemove", "--sync", "0", "0"});
   x_.Tool({"xdotool", "mousemove", "--sync", "--window", output_window_->Id(), std::to_string(x),
            std::to_string(y)});
-  x_.Tool({"xdotool", "click", "1"});
 }
+
+void WestonSession::Press() const { x_.Tool({"xdotool", "mousedown", "1"}); }
+
+void WestonSession::Release() const { x_.Tool({"xdotool", "mouseup", "1"}); }
 
 std::string WestonSession::Logs() const {
   constexpr std::size_t kKept = 8192;

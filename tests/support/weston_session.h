@@ -38,6 +38,10 @@ class WestonSession {
   void Key(const std::string& keys) const;
   // A left click at a point of the output.
   void Click(int x, int y) const;
+  // The same in its three steps, for a caller that waits on the client between them.
+  void PointAt(int x, int y) const;
+  void Press() const;
+  void Release() const;
   // A file in the session's own folder, removed with it.
   std::filesystem::path File(const std::string& name) const { return folder_ / name; }
   // What weston and the X session have printed, for a failing test to show.
