@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPalette>
 #include <QPointer>
 #include <QScreen>
@@ -240,7 +241,8 @@ class TCustomForm::Events : public QObject {
   bool openingView_ = false;
 };
 
-TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
+TCustomForm::TCustomForm(TComponent* AOwner)
+    : TScrollingWinControl(AOwner), frameQuestion_(std::make_unique<FrameExtentsQuestion>()) {
   QWidget* window = Native().Widget();
   events_ = new Events(*this, window);
   window->installEventFilter(events_);
@@ -344,7 +346,10 @@ void TCustomForm::WindowStateChanged() {
 
 void TCustomForm::CreateHandle() {
   QWidget* window = Native().Widget();
-  frame_ = RequestFrameExtents();
+  if (frameQuestion_) {
+    frame_ = frameQuestion_->Answer();
+    frameQuestion_.reset();
+  }
   ApplyBounds();
   window->winId();
   // The answer may come late, after mapping, or only as the frame the window is put into.
@@ -393,6 +398,11 @@ void TCustomForm::Show() {
     case wsMaximized: window->showMaximized(); break;
   }
   if (OnWayland()) FitShownFrame();
+  // The window manager takes a few milliseconds to frame the window before it can be painted;
+  // meanwhile the text's font is loaded, which the first paint would otherwise wait for.
+  const QFontMetricsF metrics(window->font());
+  metrics.leading();
+  metrics.horizontalAdvance(QStringLiteral("x"));
 }
 
 // Qt knows the frame it draws around a Wayland window only once the window is shown, and draws

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "platform/internal/window_manager.h"
@@ -169,18 +170,8 @@ class FrameWatch : public QObject, public QAbstractNativeEventFilter {
   bool ewmh_ = false;
 };
 
-}  // namespace
-
-bool WindowManagerRunning() {
-  xcb_connection_t* connection = Connection();
-  if (connection == nullptr) return false;
-  const xcb_atom_t check = Atoms<1>(connection, {"_NET_SUPPORTING_WM_CHECK"})[0];
-  return WindowManagerCheckWindow(connection, check) != XCB_WINDOW_NONE;
-}
-
-FrameExtents RequestFrameExtents() {
-  xcb_connection_t* connection = Connection();
-  if (connection == nullptr) return {};
+// Asks the window manager through a stand-in window, and waits for the answer within a bound.
+FrameExtents AskFrameExtents(xcb_connection_t* connection) {
   const auto [check, supported, request, extents] =
       Atoms<4>(connection, {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED",
                             "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"});
@@ -221,6 +212,34 @@ FrameExtents RequestFrameExtents() {
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   return {};
+}
+
+}  // namespace
+
+bool WindowManagerRunning() {
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr) return false;
+  const xcb_atom_t check = Atoms<1>(connection, {"_NET_SUPPORTING_WM_CHECK"})[0];
+  return WindowManagerCheckWindow(connection, check) != XCB_WINDOW_NONE;
+}
+
+FrameExtentsQuestion::FrameExtentsQuestion() : connection_(Connection()) {
+  if (connection_ == nullptr) return;
+  // xcb lets any thread use the connection.
+  try {
+    thread_ = std::thread([this] { answer_ = AskFrameExtents(connection_); });
+  } catch (const std::system_error&) {
+  }
+}
+
+FrameExtentsQuestion::~FrameExtentsQuestion() {
+  if (thread_.joinable()) thread_.join();
+}
+
+FrameExtents FrameExtentsQuestion::Answer() {
+  if (thread_.joinable()) thread_.join();
+  if (!answer_) answer_ = connection_ != nullptr ? AskFrameExtents(connection_) : FrameExtents{};
+  return *answer_;
 }
 
 void WatchFrameExtents(QWidget* window, std::function<void(FrameExtents)> changed) {
