@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/button.h"
 #include "platform/image.h"
+#include "platform/internal/pictures_ahead.h"
 #include "smoothing/stored_picture.h"
 
 namespace {
@@ -147,8 +150,8 @@ class PropertyReader {
 class Reader {
  public:
   Reader(TCustomForm& form, const TPublished& published, const StoredItemLoader& loader,
-         std::string_view source)
-      : form_(form), published_(published), loader_(loader), source_(source) {}
+         PicturesAhead& pictures, std::string_view source)
+      : form_(form), published_(published), loader_(loader), pictures_(pictures), source_(source) {}
 
   void ReadForm(const DescriptionObject& object) {
     if (object.className != published_.ClassName())
@@ -274,7 +277,10 @@ class Reader {
     } else if (name == "Picture.Data") {
       const std::string& item = p.StoredData();
       try {
-        image.Picture()->LoadFromStoredData(loader_(item));
+        if (std::optional<smoothing::Raster> picture = pictures_.Take(item))
+          image.Picture()->SetBitmap(std::make_unique<TBitmap>(std::move(*picture)));
+        else
+          image.Picture()->LoadFromStoredData(loader_(item));
       } catch (const EReadError& e) {
         p.Fail(e.Message());
       } catch (const smoothing::StoredPictureError& e) {
@@ -312,6 +318,7 @@ class Reader {
   TCustomForm& form_;
   const TPublished& published_;
   const StoredItemLoader& loader_;
+  PicturesAhead& pictures_;
   std::string_view source_;
   std::vector<std::pair<TWinControl*, int>> tabOrders_;
 };
@@ -321,5 +328,6 @@ class Reader {
 void ApplyDescription(TCustomForm& form, const TPublished& published,
                       const DescriptionObject& description, const StoredItemLoader& loader,
                       std::string_view sourceName) {
-  Reader(form, published, loader, sourceName).ReadForm(description);
+  PicturesAhead pictures(description, loader);
+  Reader(form, published, loader, pictures, sourceName).ReadForm(description);
 }
