@@ -242,7 +242,7 @@ class TCustomForm::Events : public QObject {
 };
 
 TCustomForm::TCustomForm(TComponent* AOwner)
-    : TScrollingWinControl(AOwner), frameQuestion_(std::make_unique<FrameExtentsQuestion>()) {
+    : TScrollingWinControl(AOwner), windowManager_(std::make_unique<WindowManagerQuestion>()) {
   QWidget* window = Native().Widget();
   events_ = new Events(*this, window);
   window->installEventFilter(events_);
@@ -346,17 +346,14 @@ void TCustomForm::WindowStateChanged() {
 
 void TCustomForm::CreateHandle() {
   QWidget* window = Native().Widget();
-  if (frameQuestion_) {
-    frame_ = frameQuestion_->Answer();
-    frameQuestion_.reset();
-  }
+  frame_ = windowManager_->Frame();
   ApplyBounds();
   window->winId();
   // The answer may come late, after mapping, or only as the frame the window is put into.
-  WatchFrameExtents(window, [this](FrameExtents frame) { FrameChanged(frame); });
+  windowManager_->WatchFrame(window, [this](FrameExtents frame) { FrameChanged(frame); });
   // The application's taskbar button is the main form's; the title bar keeps the caption.
   if (Application != nullptr && Application->MainForm() == this)
-    SetIconName(window->winId(), Application->Title());
+    windowManager_->SetIconName(window->winId(), Application->Title());
   // With no window manager to ask, the platform's own frame, if it draws one, is what counts.
   if (frame_ == FrameExtents{}) {
     const QMargins margins = window->windowHandle()->frameMargins();
@@ -431,7 +428,7 @@ void TCustomForm::FirstShown() {
   }
   // Without a window manager nobody else gives the window the keyboard; a Wayland compositor
   // always does.
-  if (windowState_ != wsMinimized && !OnWayland() && !WindowManagerRunning())
+  if (windowState_ != wsMinimized && !OnWayland() && !windowManager_->Running())
     Native().Widget()->activateWindow();
 }
 

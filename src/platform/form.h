@@ -14,7 +14,7 @@
 #include "platform/stored_items.h"
 
 struct DescriptionObject;
-class FrameExtentsQuestion;
+class WindowManagerQuestion;
 
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
@@ -98,8 +98,8 @@ class TCustomForm : public TScrollingWinControl {
   bool oldCreateOrder_ = false;
   TWindowState windowState_ = wsNormal;
   FrameExtents frame_;
-  // Asked as the form is made, so that the answer is there by the time the window is.
-  std::unique_ptr<FrameExtentsQuestion> frameQuestion_;
+  // Asked as the form is made, so that the answers are there by the time the window is.
+  std::unique_ptr<WindowManagerQuestion> windowManager_;
   bool boundsPending_ = false;
   bool shownBefore_ = false;
   Events* events_ = nullptr;  // owned by the window's widget

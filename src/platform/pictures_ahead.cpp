@@ -22,8 +22,7 @@ void CollectStoredPictures(const DescriptionObject& object, std::list<std::strin
 
 }  // namespace
 
-PicturesAhead::PicturesAhead(const DescriptionObject& description,
-                             const StoredItemLoader& loader) {
+PicturesAhead::PicturesAhead(const DescriptionObject& description, const StoredItemLoader& loader) {
   std::list<std::string> items;
   CollectStoredPictures(description, items);
   for (std::string& item : items) {

@@ -129,14 +129,14 @@ std::optional<FrameExtents> ReparentingFrame(xcb_connection_t* connection, xcb_w
 // Qt reads the connection's events; a native event filter sees each before Qt handles it.
 class FrameWatch : public QObject, public QAbstractNativeEventFilter {
  public:
-  FrameWatch(QWidget* window, xcb_connection_t* connection,
+  FrameWatch(QWidget* window, xcb_connection_t* connection, xcb_atom_t extents, bool ewmh,
              std::function<void(FrameExtents)> changed)
-      : QObject(window), connection_(connection), changed_(std::move(changed)) {
-    window_ = static_cast<xcb_window_t>(window->winId());
-    const auto [check, extents] =
-        Atoms<2>(connection, {"_NET_SUPPORTING_WM_CHECK", "_NET_FRAME_EXTENTS"});
-    extents_ = extents;
-    ewmh_ = WindowManagerCheckWindow(connection, check) != XCB_WINDOW_NONE;
+      : QObject(window),
+        connection_(connection),
+        changed_(std::move(changed)),
+        window_(static_cast<xcb_window_t>(window->winId())),
+        extents_(extents),
+        ewmh_(ewmh) {
     QCoreApplication::instance()->installNativeEventFilter(this);
   }
   ~FrameWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
@@ -165,19 +165,15 @@ class FrameWatch : public QObject, public QAbstractNativeEventFilter {
  private:
   xcb_connection_t* connection_;
   std::function<void(FrameExtents)> changed_;
-  xcb_window_t window_ = XCB_WINDOW_NONE;
-  xcb_atom_t extents_ = XCB_ATOM_NONE;
-  bool ewmh_ = false;
+  xcb_window_t window_;
+  xcb_atom_t extents_;
+  bool ewmh_;
 };
 
-// Asks the window manager through a stand-in window, and waits for the answer within a bound.
-FrameExtents AskFrameExtents(xcb_connection_t* connection) {
-  const auto [check, supported, request, extents] =
-      Atoms<4>(connection, {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED",
-                            "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"});
-  if (WindowManagerCheckWindow(connection, check) == XCB_WINDOW_NONE) return {};
-  if (!Supports(connection, supported, request)) return {};
+using Answers = WindowManagerQuestion::Answers;
 
+// The frame, asked through a stand-in window and waited for within a bound.
+FrameExtents AskFrameExtents(xcb_connection_t* connection, xcb_atom_t request, xcb_atom_t extents) {
   // Changing a native window's geometry after it exists makes Qt lose a minimised start, so the
   // question goes to a stand-in.
   const xcb_window_t window = xcb_generate_id(connection);
@@ -214,55 +210,69 @@ FrameExtents AskFrameExtents(xcb_connection_t* connection) {
   return {};
 }
 
-}  // namespace
-
-bool WindowManagerRunning() {
-  xcb_connection_t* connection = Connection();
-  if (connection == nullptr) return false;
-  const xcb_atom_t check = Atoms<1>(connection, {"_NET_SUPPORTING_WM_CHECK"})[0];
-  return WindowManagerCheckWindow(connection, check) != XCB_WINDOW_NONE;
+Answers AskWindowManager(xcb_connection_t* connection) {
+  const auto [check, supported, request, extents, iconName, utf8String] = Atoms<6>(
+      connection, {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS",
+                   "_NET_FRAME_EXTENTS", "_NET_WM_ICON_NAME", "UTF8_STRING"});
+  Answers answers;
+  answers.frameExtents = extents;
+  answers.iconName = iconName;
+  answers.utf8String = utf8String;
+  answers.running = WindowManagerCheckWindow(connection, check) != XCB_WINDOW_NONE;
+  if (answers.running && Supports(connection, supported, request))
+    answers.frame = AskFrameExtents(connection, request, extents);
+  return answers;
 }
 
-FrameExtentsQuestion::FrameExtentsQuestion() : connection_(Connection()) {
-  if (connection_ == nullptr) return;
+}  // namespace
+
+WindowManagerQuestion::WindowManagerQuestion() : connection_(Connection()) {
+  if (connection_ == nullptr) {
+    answers_ = Answers{};
+    return;
+  }
   // xcb lets any thread use the connection.
   try {
-    thread_ = std::thread([this] { answer_ = AskFrameExtents(connection_); });
+    thread_ = std::thread([this] { answers_ = AskWindowManager(connection_); });
   } catch (const std::system_error&) {
   }
 }
 
-FrameExtentsQuestion::~FrameExtentsQuestion() {
+WindowManagerQuestion::~WindowManagerQuestion() {
   if (thread_.joinable()) thread_.join();
 }
 
-FrameExtents FrameExtentsQuestion::Answer() {
+const Answers& WindowManagerQuestion::Answered() {
   if (thread_.joinable()) thread_.join();
-  if (!answer_) answer_ = connection_ != nullptr ? AskFrameExtents(connection_) : FrameExtents{};
-  return *answer_;
+  if (!answers_) answers_ = AskWindowManager(connection_);
+  return *answers_;
 }
 
-void WatchFrameExtents(QWidget* window, std::function<void(FrameExtents)> changed) {
-  if (xcb_connection_t* connection = Connection())
-    new FrameWatch(window, connection, std::move(changed));
+bool WindowManagerQuestion::Running() { return Answered().running; }
+
+FrameExtents WindowManagerQuestion::Frame() { return Answered().frame; }
+
+void WindowManagerQuestion::WatchFrame(QWidget* window, std::function<void(FrameExtents)> changed) {
+  const Answers& answers = Answered();
+  if (connection_ != nullptr)
+    new FrameWatch(window, connection_, answers.frameExtents, answers.running, std::move(changed));
 }
 
-void SetIconName(std::uintptr_t window, std::string_view name) {
-  xcb_connection_t* connection = Connection();
-  if (connection == nullptr) return;
-  const auto [netIconName, utf8String] = Atoms<2>(connection, {"_NET_WM_ICON_NAME", "UTF8_STRING"});
+void WindowManagerQuestion::SetIconName(std::uintptr_t window, std::string_view name) {
+  const Answers& answers = Answered();
+  if (connection_ == nullptr) return;
   const auto id = static_cast<xcb_window_t>(window);
   const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
   const QByteArray utf8 = text.toUtf8();
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, netIconName, utf8String, 8,
-                      static_cast<uint32_t>(utf8.size()), utf8.constData());
+  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, answers.iconName, answers.utf8String,
+                      8, static_cast<uint32_t>(utf8.size()), utf8.constData());
   // The ICCCM property is Latin-1 text; a name beyond Latin-1 goes as UTF-8, which window
   // managers that read it at all take too.
   const bool latin1 =
       std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
   const QByteArray iconName = latin1 ? text.toLatin1() : utf8;
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_ICON_NAME,
-                      latin1 ? xcb_atom_t{XCB_ATOM_STRING} : utf8String, 8,
+  xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_ICON_NAME,
+                      latin1 ? xcb_atom_t{XCB_ATOM_STRING} : answers.utf8String, 8,
                       static_cast<uint32_t>(iconName.size()), iconName.constData());
-  xcb_flush(connection);
+  xcb_flush(connection_);
 }

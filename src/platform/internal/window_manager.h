@@ -14,36 +14,49 @@ struct xcb_connection_t;
 
 #include "platform/form.h"
 
-bool WindowManagerRunning();
-
-// The frame the window manager puts around a normal top-level window, asked for a window of our own
-// that is never mapped, so that ours can be made with the right client geometry from the start.
-// The question is asked on a thread of its own from the moment this is made, while the program
-// goes on reading its forms; the X server and the window manager are slowest just then. A window
-// manager that answers late, or never, gets no more than a few milliseconds: the frame is then
-// empty, and WatchFrameExtents tells the real one when it comes.
-class FrameExtentsQuestion {
+// The window manager, asked on a thread of its own from the moment this is made, while the program
+// goes on reading its forms; the X server and the window manager are slowest just then, and every
+// later question about the window is answered from what was learnt here without a round trip.
+// Each call waits for the answers the first time; where no thread could be had, they are asked
+// then.
+class WindowManagerQuestion {
  public:
-  FrameExtentsQuestion();
-  FrameExtentsQuestion(const FrameExtentsQuestion&) = delete;
-  FrameExtentsQuestion& operator=(const FrameExtentsQuestion&) = delete;
-  ~FrameExtentsQuestion();
+  WindowManagerQuestion();
+  WindowManagerQuestion(const WindowManagerQuestion&) = delete;
+  WindowManagerQuestion& operator=(const WindowManagerQuestion&) = delete;
+  ~WindowManagerQuestion();
 
-  // Waits for the answer the first time; where no thread could be had, asks now.
-  FrameExtents Answer();
+  // Whether a window manager announces itself.
+  bool Running();
+
+  // The frame the window manager puts around a normal top-level window, asked for a window of our
+  // own that is never mapped, so that ours can be made with the right client geometry from the
+  // start. A window manager that answers late, or never, gets no more than a few milliseconds: the
+  // frame is then empty, and WatchFrame tells the real one when it comes.
+  FrameExtents Frame();
+
+  // Calls `changed` with the frame around `window`, a top-level with its native window made, each
+  // time the window manager says it changed: through _NET_FRAME_EXTENTS on the window, before or
+  // after mapping, or, where no EWMH window manager runs, from the frame it reparents the window
+  // into. The watch ends with the window.
+  void WatchFrame(QWidget* window, std::function<void(FrameExtents)> changed);
+
+  // Names the window where it is shown iconified and on its taskbar button (WM_ICON_NAME and
+  // _NET_WM_ICON_NAME), which would otherwise take its title. `window` is the native window's id.
+  void SetIconName(std::uintptr_t window, std::string_view name);
+
+  struct Answers {
+    bool running = false;
+    FrameExtents frame;
+    std::uint32_t frameExtents = 0;  // the names' atoms
+    std::uint32_t iconName = 0;
+    std::uint32_t utf8String = 0;
+  };
 
  private:
+  const Answers& Answered();
+
   xcb_connection_t* connection_;
   std::thread thread_;
-  std::optional<FrameExtents> answer_;
+  std::optional<Answers> answers_;
 };
-
-// Calls `changed` with the frame around `window`, a top-level with its native window made, each
-// time the window manager says it changed: through _NET_FRAME_EXTENTS on the window, before or
-// after mapping, or, where no EWMH window manager runs, from the frame it reparents the window
-// into. The watch ends with the window.
-void WatchFrameExtents(QWidget* window, std::function<void(FrameExtents)> changed);
-
-// Names the window where it is shown iconified and on its taskbar button (WM_ICON_NAME and
-// _NET_WM_ICON_NAME), which would otherwise take its title. `window` is the native window's id.
-void SetIconName(std::uintptr_t window, std::string_view name);
