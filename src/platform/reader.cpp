@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/button.h"
 #include "platform/image.h"
-#include "platform/internal/pictures_ahead.h"
 #include "smoothing/stored_picture.h"
 
 namespace {
@@ -150,8 +147,8 @@ class PropertyReader {
 class Reader {
  public:
   Reader(TCustomForm& form, const TPublished& published, const StoredItemLoader& loader,
-         PicturesAhead& pictures, std::string_view source)
-      : form_(form), published_(published), loader_(loader), pictures_(pictures), source_(source) {}
+         std::string_view source)
+      : form_(form), published_(published), loader_(loader), source_(source) {}
 
   void ReadForm(const DescriptionObject& object) {
     if (object.className != published_.ClassName())
@@ -277,10 +274,7 @@ class Reader {
     } else if (name == "Picture.Data") {
       const std::string& item = p.StoredData();
       try {
-        if (std::optional<smoothing::Raster> picture = pictures_.Take(item))
-          image.Picture()->SetBitmap(std::make_unique<TBitmap>(std::move(*picture)));
-        else
-          image.Picture()->LoadFromStoredData(loader_(item));
+        image.Picture()->LoadFromStoredData(loader_(item));
       } catch (const EReadError& e) {
         p.Fail(e.Message());
       } catch (const smoothing::StoredPictureError& e) {
@@ -318,7 +312,6 @@ class Reader {
   TCustomForm& form_;
   const TPublished& published_;
   const StoredItemLoader& loader_;
-  PicturesAhead& pictures_;
   std::string_view source_;
   std::vector<std::pair<TWinControl*, int>> tabOrders_;
 };
@@ -328,6 +321,5 @@ class Reader {
 void ApplyDescription(TCustomForm& form, const TPublished& published,
                       const DescriptionObject& description, const StoredItemLoader& loader,
                       std::string_view sourceName) {
-  PicturesAhead pictures(description, loader);
-  Reader(form, published, loader, pictures, sourceName).ReadForm(description);
+  Reader(form, published, loader, sourceName).ReadForm(description);
 }
