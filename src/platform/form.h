@@ -98,7 +98,6 @@ class TCustomForm : public TScrollingWinControl {
   bool oldCreateOrder_ = false;
   TWindowState windowState_ = wsNormal;
   FrameExtents frame_;
-  // Asked as the form is made, so that the answers are there by the time the window is.
   std::unique_ptr<WindowManagerQuestion> windowManager_;
   bool boundsPending_ = false;
   bool shownBefore_ = false;

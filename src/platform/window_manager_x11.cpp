@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
 #include "platform/internal/window_manager.h"
@@ -226,25 +225,10 @@ Answers AskWindowManager(xcb_connection_t* connection) {
 
 }  // namespace
 
-WindowManagerQuestion::WindowManagerQuestion() : connection_(Connection()) {
-  if (connection_ == nullptr) {
-    answers_ = Answers{};
-    return;
-  }
-  // xcb lets any thread use the connection.
-  try {
-    thread_ = std::thread([this] { answers_ = AskWindowManager(connection_); });
-  } catch (const std::system_error&) {
-  }
-}
-
-WindowManagerQuestion::~WindowManagerQuestion() {
-  if (thread_.joinable()) thread_.join();
-}
+WindowManagerQuestion::WindowManagerQuestion() : connection_(Connection()) {}
 
 const Answers& WindowManagerQuestion::Answered() {
-  if (thread_.joinable()) thread_.join();
-  if (!answers_) answers_ = AskWindowManager(connection_);
+  if (!answers_) answers_ = connection_ != nullptr ? AskWindowManager(connection_) : Answers{};
   return *answers_;
 }
 

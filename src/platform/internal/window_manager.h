@@ -7,24 +7,19 @@
 #include <functional>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 class QWidget;
 struct xcb_connection_t;
 
 #include "platform/form.h"
 
-// The window manager, asked on a thread of its own from the moment this is made, while the program
-// goes on reading its forms; the X server and the window manager are slowest just then, and every
-// later question about the window is answered from what was learnt here without a round trip.
-// Each call waits for the answers the first time; where no thread could be had, they are asked
-// then.
+// The window manager, asked once, when the first answer is wanted: every later question about the
+// window is answered from what was learnt then, without a round trip.
 class WindowManagerQuestion {
  public:
   WindowManagerQuestion();
   WindowManagerQuestion(const WindowManagerQuestion&) = delete;
   WindowManagerQuestion& operator=(const WindowManagerQuestion&) = delete;
-  ~WindowManagerQuestion();
 
   // Whether a window manager announces itself.
   bool Running();
@@ -57,6 +52,5 @@ class WindowManagerQuestion {
   const Answers& Answered();
 
   xcb_connection_t* connection_;
-  std::thread thread_;
   std::optional<Answers> answers_;
 };
