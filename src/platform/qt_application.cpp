@@ -11,6 +11,7 @@
 #include "platform/application.h"
 #include "platform/internal/qt_messages.h"
 #include "platform/internal/resource_limits.h"
+#include "platform/internal/window_manager.h"
 
 namespace {
 
@@ -24,7 +25,11 @@ struct QtCommandLine {
   char* argv[2] = {nullptr, nullptr};
 };
 
-class QtApplication : private QtCommandLine, public QApplication {
+// The window manager is asked before Qt starts and answers while it does; the answers live as long
+// as the QApplication.
+class QtApplication : private QtCommandLine,
+                      private EarlyWindowManagerQuestion,
+                      public QApplication {
  public:
   explicit QtApplication(std::string programName)
       : QtCommandLine(std::move(programName)),
