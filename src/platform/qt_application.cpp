@@ -1,6 +1,7 @@
 #include "platform/internal/qt_application.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <QScreen>
 #include <QThreadPool>
@@ -68,13 +69,23 @@ void RequirePaintableScreen() {
             "depth of 24)");
 }
 
+// Each malloc arena but the first reserves 64 MB of address space, which a tight `ulimit -v`
+// lacks. A second one, where there is room for it, spares the font list, filled on a thread of its
+// own while the form is made, from waiting on the main thread's allocations, and them on it.
+int MallocArenas() {
+  constexpr rlim_t kArenaReserve = 64 << 20;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0) return 1;
+  return limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kAddressSpaceNeeded + kArenaReserve
+             ? 2
+             : 1;
+}
+
 }  // namespace
 
 std::unique_ptr<QApplication> MakeQtApplication(std::string programName) {
   RequireResourceLimits();
-  // Each thread's malloc arena reserves 64 MB of address space, which a tight `ulimit -v` lacks;
-  // the few threads here never contend for memory.
-  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_ARENA_MAX, MallocArenas());
   // Scaling by the device-pixel ratio would resample the pictures; fonts still follow the
   // screen's resolution without it.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
