@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -70,15 +71,19 @@ void RequirePaintableScreen() {
 }
 
 // Each malloc arena but the first reserves 64 MB of address space, which a tight `ulimit -v`
-// lacks. A second one, where there is room for it, spares the font list, filled on a thread of its
-// own while the form is made, from waiting on the main thread's allocations, and them on it.
+// lacks. Where there is room, one for each thread that allocates while the form is made (the
+// main one, the early window-manager question, Qt's event reader, the font list), so that the font
+// list, filled on a thread of its own meanwhile, never waits on the main thread's allocations, nor
+// they on it.
 int MallocArenas() {
   constexpr rlim_t kArenaReserve = 64 << 20;
+  constexpr int kMost = 4;
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) != 0) return 1;
-  return limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kAddressSpaceNeeded + kArenaReserve
-             ? 2
-             : 1;
+  if (limit.rlim_cur == RLIM_INFINITY) return kMost;
+  if (limit.rlim_cur <= kAddressSpaceNeeded) return 1;
+  const rlim_t room = (limit.rlim_cur - kAddressSpaceNeeded) / kArenaReserve;
+  return 1 + static_cast<int>(std::min<rlim_t>(room, kMost - 1));
 }
 
 }  // namespace
