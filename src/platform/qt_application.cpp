@@ -1,12 +1,10 @@
 #include "platform/internal/qt_application.h"
 
 #include <malloc.h>
-#include <sys/resource.h>
 
 #include <QScreen>
 #include <QThreadPool>
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -70,27 +68,15 @@ void RequirePaintableScreen() {
             "depth of 24)");
 }
 
-// Each malloc arena but the first reserves 64 MB of address space, which a tight `ulimit -v`
-// lacks. Where there is room, one for each thread that allocates while the form is made (the
-// main one, the early window-manager question, Qt's event reader, the font list), so that the font
-// list, filled on a thread of its own meanwhile, never waits on the main thread's allocations, nor
-// they on it.
-int MallocArenas() {
-  constexpr rlim_t kArenaReserve = 64 << 20;
-  constexpr int kMost = 4;
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0) return 1;
-  if (limit.rlim_cur == RLIM_INFINITY) return kMost;
-  if (limit.rlim_cur <= kAddressSpaceNeeded) return 1;
-  const rlim_t room = (limit.rlim_cur - kAddressSpaceNeeded) / kArenaReserve;
-  return 1 + static_cast<int>(std::min<rlim_t>(room, kMost - 1));
-}
-
 }  // namespace
 
 std::unique_ptr<QApplication> MakeQtApplication(std::string programName) {
   RequireResourceLimits();
-  mallopt(M_ARENA_MAX, MallocArenas());
+  // One arena for each thread that allocates while the form is made (the main one, the early
+  // window-manager question, Qt's event reader, the font list, the session bus) as far as the
+  // address space has room: the font list, filled meanwhile, then never waits on the main thread's
+  // allocations, nor they on it.
+  mallopt(M_ARENA_MAX, MallocArenasWithin(AddressSpaceLimit()));
   // Scaling by the device-pixel ratio would resample the pictures; fonts still follow the
   // screen's resolution without it.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
