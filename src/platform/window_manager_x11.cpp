@@ -225,6 +225,19 @@ Answers AskWindowManager(xcb_connection_t* connection) {
   return answers;
 }
 
+// Where Qt will come up on the X server DISPLAY names: asked for no other platform, and in no
+// Wayland session, which Qt would prefer.
+bool QtWillUseDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return false;
+  if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform != nullptr && *platform) {
+    const std::string_view first(platform, std::strcspn(platform, ";:"));
+    return first == "xcb";
+  }
+  const char* session = std::getenv("XDG_SESSION_TYPE");
+  return session == nullptr || std::string_view(session) != "wayland";
+}
+
 EarlyWindowManagerQuestion* earlyQuestion = nullptr;
 
 }  // namespace
@@ -268,10 +281,7 @@ void WindowManagerQuestion::SetIconName(std::uintptr_t window, std::string_view 
 }
 
 EarlyWindowManagerQuestion::EarlyWindowManagerQuestion() {
-  if (earlyQuestion != nullptr ||
-      !QtWillUseDisplay(std::getenv("DISPLAY"), std::getenv("QT_QPA_PLATFORM"),
-                        std::getenv("XDG_SESSION_TYPE")))
-    return;
+  if (earlyQuestion != nullptr || !QtWillUseDisplay()) return;
   try {
     thread_ = std::thread([this] {
       xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -293,11 +303,4 @@ std::optional<WindowManagerQuestion::Answers> EarlyWindowManagerQuestion::Answer
   if (earlyQuestion == nullptr) return std::nullopt;
   if (earlyQuestion->thread_.joinable()) earlyQuestion->thread_.join();
   return earlyQuestion->answers_;
-}
-
-bool QtWillUseDisplay(const char* display, const char* platform, const char* session) {
-  if (display == nullptr || *display == '\0') return false;
-  if (platform != nullptr && *platform != '\0')
-    return std::string_view(platform, std::strcspn(platform, ";:")) == "xcb";
-  return session == nullptr || std::string_view(session) != "wayland";
 }

@@ -76,8 +76,3 @@ class EarlyWindowManagerQuestion {
   std::thread thread_;
   std::optional<WindowManagerQuestion::Answers> answers_;
 };
-
-// Whether Qt will come up on the X server `display` names (DISPLAY), given QT_QPA_PLATFORM and
-// XDG_SESSION_TYPE, any of them null when unset: asked for no other platform first, and in no
-// Wayland session, which Qt would prefer.
-bool QtWillUseDisplay(const char* display, const char* platform, const char* session);
