@@ -11,7 +11,6 @@
 #include "platform/application.h"
 #include "platform/internal/qt_messages.h"
 #include "platform/internal/resource_limits.h"
-#include "platform/internal/window_manager.h"
 
 namespace {
 
@@ -25,11 +24,7 @@ struct QtCommandLine {
   char* argv[2] = {nullptr, nullptr};
 };
 
-// The window manager is asked before Qt starts and answers while it does; the answers live as long
-// as the QApplication.
-class QtApplication : private QtCommandLine,
-                      private EarlyWindowManagerQuestion,
-                      public QApplication {
+class QtApplication : private QtCommandLine, public QApplication {
  public:
   explicit QtApplication(std::string programName)
       : QtCommandLine(std::move(programName)),
@@ -72,10 +67,9 @@ void RequirePaintableScreen() {
 
 std::unique_ptr<QApplication> MakeQtApplication(std::string programName) {
   RequireResourceLimits();
-  // One arena for each thread that allocates while the form is made (the main one, the early
-  // window-manager question, Qt's event reader, the font list, the session bus) as far as the
-  // address space has room: the font list, filled meanwhile, then never waits on the main thread's
-  // allocations, nor they on it.
+  // One arena for each thread that allocates while the form is made (the main one, Qt's event
+  // reader, the font list, the session bus) as far as the address space has room: the font list,
+  // filled meanwhile, then never waits on the main thread's allocations, nor they on it.
   mallopt(M_ARENA_MAX, MallocArenasWithin(AddressSpaceLimit()));
   // Scaling by the device-pixel ratio would resample the pictures; fonts still follow the
   // screen's resolution without it.

@@ -10,12 +10,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
 #include "platform/internal/window_manager.h"
@@ -225,26 +223,9 @@ Answers AskWindowManager(xcb_connection_t* connection) {
   return answers;
 }
 
-// Where Qt will come up on the X server DISPLAY names: asked for no other platform, and in no
-// Wayland session, which Qt would prefer.
-bool QtWillUseDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') return false;
-  if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform != nullptr && *platform) {
-    const std::string_view first(platform, std::strcspn(platform, ";:"));
-    return first == "xcb";
-  }
-  const char* session = std::getenv("XDG_SESSION_TYPE");
-  return session == nullptr || std::string_view(session) != "wayland";
-}
-
-EarlyWindowManagerQuestion* earlyQuestion = nullptr;
-
 }  // namespace
 
-WindowManagerQuestion::WindowManagerQuestion() : connection_(Connection()) {
-  if (connection_ != nullptr) answers_ = EarlyWindowManagerQuestion::Answers();
-}
+WindowManagerQuestion::WindowManagerQuestion() : connection_(Connection()) {}
 
 const Answers& WindowManagerQuestion::Answered() {
   if (!answers_) answers_ = connection_ != nullptr ? AskWindowManager(connection_) : Answers{};
@@ -278,29 +259,4 @@ void WindowManagerQuestion::SetIconName(std::uintptr_t window, std::string_view 
                       latin1 ? xcb_atom_t{XCB_ATOM_STRING} : answers.utf8String, 8,
                       static_cast<uint32_t>(iconName.size()), iconName.constData());
   xcb_flush(connection_);
-}
-
-EarlyWindowManagerQuestion::EarlyWindowManagerQuestion() {
-  if (earlyQuestion != nullptr || !QtWillUseDisplay()) return;
-  try {
-    thread_ = std::thread([this] {
-      xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-      if (!xcb_connection_has_error(connection)) answers_ = AskWindowManager(connection);
-      xcb_disconnect(connection);
-    });
-  } catch (const std::system_error&) {
-    return;
-  }
-  earlyQuestion = this;
-}
-
-EarlyWindowManagerQuestion::~EarlyWindowManagerQuestion() {
-  if (earlyQuestion == this) earlyQuestion = nullptr;
-  if (thread_.joinable()) thread_.join();
-}
-
-std::optional<WindowManagerQuestion::Answers> EarlyWindowManagerQuestion::Answers() {
-  if (earlyQuestion == nullptr) return std::nullopt;
-  if (earlyQuestion->thread_.joinable()) earlyQuestion->thread_.join();
-  return earlyQuestion->answers_;
 }

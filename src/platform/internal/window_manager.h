@@ -7,16 +7,14 @@
 #include <functional>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 class QWidget;
 struct xcb_connection_t;
 
 #include "platform/form.h"
 
-// The window manager, asked once, when the first answer is wanted, or taken from the early question
-// below: every later question about the window is answered from what was learnt then, without a
-// round trip.
+// The window manager, asked once, when the first answer is wanted: every later question about the
+// window is answered from what was learnt then, without a round trip.
 class WindowManagerQuestion {
  public:
   WindowManagerQuestion();
@@ -55,24 +53,4 @@ class WindowManagerQuestion {
 
   xcb_connection_t* connection_;
   std::optional<Answers> answers_;
-};
-
-// The same questions asked before Qt starts, on a connection of the program's own and a thread, so
-// that the window manager works on them while Qt comes up instead of while the form is made. Only
-// where Qt will come up on the X server DISPLAY names; while this lives, a WindowManagerQuestion on
-// X11 takes its answers. A connection or thread that cannot be had leaves the asking to it.
-class EarlyWindowManagerQuestion {
- public:
-  EarlyWindowManagerQuestion();
-  EarlyWindowManagerQuestion(const EarlyWindowManagerQuestion&) = delete;
-  EarlyWindowManagerQuestion& operator=(const EarlyWindowManagerQuestion&) = delete;
-  ~EarlyWindowManagerQuestion();
-
- private:
-  friend class WindowManagerQuestion;
-  // The living one's answers, waited for, if there were any to be had.
-  static std::optional<WindowManagerQuestion::Answers> Answers();
-
-  std::thread thread_;
-  std::optional<WindowManagerQuestion::Answers> answers_;
 };
