@@ -28,6 +28,15 @@ PACKAGES := $(BUILD_DEPENDS) ninja-build libgtest-dev libgmock-dev libbenchmark-
 
 .PHONY: all deps build-depends configure build run test format format-check fuzz bench package clean
 
+# The Windows build, cross-compiled with MinGW-w64 (the -posix thread model: the -win32 one has no
+# std::thread) and tested under Wine: `make windows`, and `make test`'s Windows stage. Its packages
+# are installed the way `make deps` installs the rest.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine \
+                    nsis googletest cmake ninja-build imagemagick xvfb xauth openbox x11-utils
+
+.PHONY: windows-deps windows
+
 all: build
 
 deps:
@@ -50,6 +59,17 @@ deps:
 	    exit 1; \
 	  fi; \
 	fi
+
+windows-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
+
+$(WINDOWS_BUILD)/build.ninja: | windows-deps
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMOOTHING_WERROR=ON \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+
+# The program's .exe and its installer, in $(WINDOWS_BUILD).
+windows: windows-deps $(WINDOWS_BUILD)/build.ninja
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 build-depends:
 	@echo $(BUILD_DEPENDS)

@@ -22,6 +22,10 @@ function(smoothing_add_gtest name)
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
   smoothing_warnings(${name})
+  # In the Windows build its tests are listed, as they are run, under Wine in the build's prefix.
+  if(TARGET wine_prefix)
+    add_dependencies(${name} wine_prefix)
+  endif()
 
   # PARSE_ARGV keeps a list value as one element, its own semicolons escaped; so do these.
   set(properties "${arg_PROPERTIES}")

@@ -9,7 +9,10 @@ namespace smoothing {
 
 using Colour = std::uint32_t;
 
+// Windows' <wingdi.h> has it as a macro of the same value; where that came first, it stands.
+#ifndef CLR_INVALID
 inline constexpr Colour CLR_INVALID = 0xFFFFFFFFu;
+#endif
 
 constexpr Colour Rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   return Colour{red} | Colour{green} << 8 | Colour{blue} << 16;

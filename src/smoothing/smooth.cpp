@@ -20,8 +20,9 @@
 #include "smoothing/smooth.h"
 
 // EnterRow() does nearly all the work. An AVX2 copy of it runs where the CPU has it (at 500 x 375
-// it takes two thirds of the time of the SSE2 one); the build itself stays portable.
-#if defined(__x86_64__)
+// it takes two thirds of the time of the SSE2 one); the build itself stays portable. The choice is
+// an ELF ifunc: Windows' PE files have none, so there the SSE2 one runs everywhere.
+#if defined(__x86_64__) && defined(__ELF__)
 #define SMOOTHING_VECTOR_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define SMOOTHING_VECTOR_LOOP

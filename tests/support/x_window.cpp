@@ -59,17 +59,27 @@ XWindow XWindow::Find(const XSession& session, pid_t pid, const std::string& tit
 }
 
 XWindow XWindow::FindByClass(const XSession& session, const std::string& window_class) {
+  return FindOne(session,
+                 {"xdotool", "search", "--onlyvisible", "--class", ExactTitlePattern(window_class)},
+                 "windows of class " + window_class);
+}
+
+XWindow XWindow::FindByTitle(const XSession& session, const std::string& title, bool only_visible) {
+  std::vector<std::string> argv{"xdotool", "search"};
+  if (only_visible) argv.push_back("--onlyvisible");
+  argv.insert(argv.end(), {"--name", ExactTitlePattern(title)});
+  return FindOne(session, argv, "windows titled " + title);
+}
+
+XWindow XWindow::FindOne(const XSession& session, const std::vector<std::string>& search,
+                         const std::string& what) {
   // As in Find: a search that met a window gone meanwhile is simply made again.
   std::vector<std::string> ids;
   PollUntil([&] {
-    ids = Lines(
-        RunTool({"xdotool", "search", "--onlyvisible", "--class", ExactTitlePattern(window_class)},
-                session.Environment())
-            .out);
+    ids = Lines(RunTool(search, session.Environment()).out);
     return ids.size() == 1;
   });
-  if (ids.size() != 1)
-    throw std::runtime_error(std::to_string(ids.size()) + " windows of class " + window_class);
+  if (ids.size() != 1) throw std::runtime_error(std::to_string(ids.size()) + " " + what);
   return XWindow(session, ids.front());
 }
 

@@ -33,6 +33,9 @@ class XWindow {
   static XWindow Find(const XSession& session, pid_t pid, const std::string& title);
   // Waits until a window of class `window_class` is mapped, for programs that name no process.
   static XWindow FindByClass(const XSession& session, const std::string& window_class);
+  // Waits until exactly one window titled `title` exists, mapped or, without `only_visible`, not:
+  // for a program started through another, such as one Wine starts in a process of its own.
+  static XWindow FindByTitle(const XSession& session, const std::string& title, bool only_visible);
   // Every window of `pid` titled `title`, mapped or not, now.
   static std::vector<std::string> Ids(const XSession& session, pid_t pid, const std::string& title,
                                       bool only_visible);
@@ -62,6 +65,9 @@ class XWindow {
 
  private:
   XWindow(const XSession& session, std::string id) : session_(&session), id_(std::move(id)) {}
+  // Waits until xdotool's `search` finds exactly one window; `what` names them in the failure.
+  static XWindow FindOne(const XSession& session, const std::vector<std::string>& search,
+                         const std::string& what);
 
   const XSession* session_;
   std::string id_;

@@ -1,0 +1,89 @@
+// The Wine harness on a bare Win32 window: under Wine on openbox, with the build's prefix, a window
+// opens with exactly the outer rectangle it asks for, the start-up request the launcher puts in
+// STARTUPINFO reaches it, and closing it ends the program with 0.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/x_window.h"
+#include "wine_prefix.h"
+
+namespace e2e {
+namespace {
+
+constexpr char kTitle[] = "Bare window";
+
+bool Holds(const std::vector<std::string>& atoms, const std::string& atom) {
+  return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+}
+
+// The window closed as a window manager's close button does, and the program's exit awaited.
+void ExpectClosesWithZero(const XWindow& window, ChildProcess& program, const WinePrefix& prefix) {
+  window.Close();
+  const std::optional<ExitStatus> status = program.WaitForExit(std::chrono::seconds(30));
+  ASSERT_TRUE(status) << "still running 30 s after the close; " << window.Describe();
+  EXPECT_EQ(status->code, 0) << prefix.Output();
+}
+
+TEST(WineHarnessTest, TheWindowHasTheOuterRectangleItAsksFor) {
+  XSession session;
+  WinePrefix prefix("bare-window");
+  ChildProcess program = prefix.Launch(session, {BARE_WINDOW});
+  const XWindow window = XWindow::Find(session, program.Pid(), kTitle);
+  EXPECT_EQ(window.Outer(), (Rect{192, 114, 696, 480})) << window.Describe();
+  ExpectClosesWithZero(window, program, prefix);
+}
+
+struct StartUp {
+  const char* name;
+  int show;  // nCmdShow
+  // What the window manager says of the window once it is there.
+  bool maximised;
+  bool iconic;
+};
+
+void PrintTo(const StartUp& start_up, std::ostream* out) { *out << start_up.name; }
+
+class WineStartUpTest : public ::testing::TestWithParam<StartUp> {};
+
+TEST_P(WineStartUpTest, TheLaunchersRequestReachesTheWindow) {
+  XSession session;
+  WinePrefix prefix("start-up");
+  ChildProcess launcher = prefix.Launch(
+      session, {START_SHOWN, std::to_string(GetParam().show), WindowsPath(BARE_WINDOW)});
+  const XWindow window = XWindow::FindByTitle(session, kTitle, !GetParam().iconic);
+
+  std::vector<std::string> state;
+  ASSERT_TRUE(PollUntil([&] {
+    state = window.NetWmState();
+    return Holds(state, "_NET_WM_STATE_MAXIMIZED_VERT") == GetParam().maximised &&
+           Holds(state, "_NET_WM_STATE_HIDDEN") == GetParam().iconic &&
+           (window.WmState() == "Iconic") == GetParam().iconic;
+  })) << window.Describe();
+  EXPECT_EQ(Holds(state, "_NET_WM_STATE_MAXIMIZED_HORZ"), GetParam().maximised);
+  if (GetParam().maximised) {
+    EXPECT_EQ(window.Outer(), (Rect{0, 0, session.Size().width, session.Size().height}));
+  }
+  if (GetParam().iconic) {
+    // Started without activation: the keyboard stays where it was.
+    EXPECT_EQ(session.Tool({"xprop", "-root", "_NET_ACTIVE_WINDOW"}).find(window.Id()),
+              std::string::npos);
+  } else if (!GetParam().maximised) {
+    EXPECT_EQ(window.Outer(), (Rect{192, 114, 696, 480}));
+  }
+  ExpectClosesWithZero(window, launcher, prefix);
+}
+
+INSTANTIATE_TEST_SUITE_P(, WineStartUpTest,
+                         ::testing::Values(StartUp{"Normal", 1 /* SW_SHOWNORMAL */, false, false},
+                                           StartUp{"Maximised", 3 /* SW_SHOWMAXIMIZED */, true,
+                                                   false},
+                                           StartUp{"MinimisedWithoutActivation",
+                                                   7 /* SW_SHOWMINNOACTIVE */, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,41 @@
+// A Wine prefix of one test's own, in which it runs the Windows build's .exe files on its private X
+// session: a copy of the build's prefix (hard links, but the registry files, the only ones Wine
+// rewrites, copied), removed with its Wine server when the test ends. Nothing reaches the user's
+// ~/.wine or $HOME.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/x_session.h"
+
+namespace e2e {
+
+class WinePrefix {
+ public:
+  explicit WinePrefix(const std::string& name);
+  WinePrefix(const WinePrefix&) = delete;
+  WinePrefix& operator=(const WinePrefix&) = delete;
+  // Ends the prefix's Wine server, and with it whatever the test left running there.
+  ~WinePrefix();
+
+  // The session's environment with this prefix, a home folder inside it and Wine quiet.
+  std::vector<std::string> Environment(const XSession& session) const;
+  // `wine argv...` on the session, its output kept in the prefix's folder.
+  ChildProcess Launch(const XSession& session, const std::vector<std::string>& argv) const;
+  // What the programs launched so far have printed.
+  std::string Output() const;
+
+ private:
+  void CopyBuildPrefix();
+
+  std::filesystem::path folder_;
+};
+
+// A Linux path as a Windows program names it under Wine: on drive Z:, with backslashes.
+std::string WindowsPath(const std::filesystem::path& path);
+
+}  // namespace e2e
