@@ -32,8 +32,10 @@ PACKAGES := $(BUILD_DEPENDS) ninja-build libgtest-dev libgmock-dev libbenchmark-
 # std::thread) and tested under Wine: `make windows`, and `make test`'s Windows stage. Its packages
 # are installed the way `make deps` installs the rest.
 WINDOWS_BUILD ?= build-windows
+# The Linux side (pack_picture and the end-to-end harness) is built with the host's compiler.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine \
-                    nsis googletest cmake ninja-build imagemagick xvfb xauth openbox x11-utils
+                    nsis googletest cmake ninja-build imagemagick \
+                    g++ libgtest-dev libx11-dev xvfb xauth openbox xdotool x11-utils fontconfig
 
 .PHONY: windows-deps windows
 
@@ -104,19 +106,23 @@ format: deps
 format-check: deps
 	@clang-format --dry-run --Werror $(FORMATTED)
 
-test: build $(SANITIZE_BUILD)/build.ninja $(FUZZ_BUILD)/build.ninja
-	@echo "== make test 0/3: the format check (make format mends what it finds)"
+test: build $(SANITIZE_BUILD)/build.ninja $(FUZZ_BUILD)/build.ninja windows-deps \
+      $(WINDOWS_BUILD)/build.ninja
+	@echo "== make test 0/4: the format check (make format mends what it finds)"
 	@clang-format --dry-run --Werror $(FORMATTED)
-	@echo "== make test 1/3: the main build's tests (unit, widget, end-to-end, package)"
+	@echo "== make test 1/4: the main build's tests (unit, widget, end-to-end, package)"
 	$(STAGE) "main build tests" ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	@echo "== make test 2/3: the sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
+	@echo "== make test 2/4: the Windows build (cross-compiled; its tests and end-to-end tests under Wine)"
+	$(STAGE) "Windows build" cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	$(STAGE) "Windows build tests" ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+	@echo "== make test 3/4: the sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 	$(STAGE) "sanitizer build" cmake --build $(SANITIZE_BUILD) -j $(JOBS) \
 	  --target $(SANITIZE_TESTS:%=tests/%/all)
 	for t in $(SANITIZE_TESTS); do \
 	  $(SANITIZE_ENV) $(STAGE) "sanitizer tests: $$t" \
 	    ctest --test-dir $(SANITIZE_BUILD)/tests/$$t --output-on-failure -j $(JOBS) || exit 1; \
 	done
-	@echo "== make test 3/3: the fuzz build (corpus replay, then short fuzz runs)"
+	@echo "== make test 4/4: the fuzz build (corpus replay, then short fuzz runs)"
 	$(STAGE) "fuzz build" cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tests/fuzz/all
 	$(STAGE) "fuzz replay and short runs" \
 	  ctest --test-dir $(FUZZ_BUILD)/tests/fuzz --output-on-failure -j $(JOBS)
@@ -140,4 +146,4 @@ package: build
 	cmake --build $(BUILD) --target package
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -15,6 +15,7 @@ add_compile_options("$<${smoothing_optimised}:-fstack-protector-strong>")
 add_link_options("$<${smoothing_optimised}:-fstack-protector-strong>")
 
 add_subdirectory(src/smoothing)
+include(CTest)
 
 # The Linux side: pack_picture for the stored pictures, and the harness that drives .exe files
 # under Wine on a private X server. Its tests join this build's ctest run.
@@ -35,7 +36,6 @@ ExternalProject_Add(host
 # The program's Windows resources: its icon, version, manifest and stored items.
 add_subdirectory(packaging/windows)
 
-include(CTest)
 if(NOT BUILD_TESTING)
   return()
 endif()
