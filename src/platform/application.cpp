@@ -3,8 +3,6 @@
 #include <locale.h>
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QFontDatabase>
 #include <QIcon>
 #include <QMessageBox>
 #include <QString>
@@ -22,18 +20,12 @@
 #include "platform/form.h"
 #include "platform/internal/native_widget.h"
 #include "platform/internal/qt_application.h"
-#include "platform/internal/warm_up.h"
 #include "platform/internal/window_icon.h"
-#include "platform/internal/window_size_bound.h"
 #include "platform/program.h"
 
 struct TApplication::Platform {
   // Empty while the windowing side is down, or when someone else made the QApplication.
   std::unique_ptr<QApplication> qt;
-  // The session bus, which the accessibility bridge connects to at the first accessible name, and
-  // Qt's font list, which the first text needs: both wait on other processes or the disk.
-  std::optional<WarmUp> sessionBus;
-  std::optional<WarmUp> fonts;
 };
 
 TApplication::TApplication()
@@ -51,8 +43,6 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
   if (QCoreApplication::instance() != nullptr) return;
   platform_->qt = MakeQtApplication(ProgramFileName());
-  platform_->sessionBus.emplace([] { QDBusConnection::sessionBus(); });
-  platform_->fonts.emplace([] { QFontDatabase::families(); });
   // Qt must go down before any of its own statics do, and some of those are made after ours, so
   // static destruction is too late. At exit the main thread's thread_local objects are destroyed
   // before any static one: this takes everything down when the program ends without Run().
@@ -71,7 +61,6 @@ void TApplication::Initialize() {
 
 void TApplication::InitializeForm(TCustomForm& form, const TPublished& published) {
   form.ReadDescription(published);
-  if (QWidget* window = NativeOf(form).Widget()) BoundToVirtualDesktop(*window);
   if (mainForm_ == nullptr) {
     mainForm_ = &form;
     form.CreateHandle();
@@ -100,8 +89,6 @@ void TApplication::Terminate() {
 void TApplication::Shutdown() {
   // The forms' widgets must go while Qt is still up.
   while (ComponentCount() > 0) delete Component(0);
-  platform_->fonts.reset();
-  platform_->sessionBus.reset();
   platform_->qt.reset();
   terminated_ = false;
 }

@@ -95,12 +95,6 @@ void TWinControl::RemoveControl(TControl* control) {
   ControlsChanged();
 }
 
-int TWinControl::TabOrder() const {
-  if (Parent() == nullptr) return -1;
-  const auto& list = Parent()->tabList_;
-  return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
-}
-
 void TWinControl::SetTabOrder(int value) {
   if (Parent() == nullptr) return;
   auto& list = Parent()->tabList_;

@@ -80,8 +80,8 @@ class TWinControl : public TControl {
   // The children, in the order they were given this parent.
   const std::vector<TControl*>& Controls() const { return controls_; }
 
-  // The position among the parent's windowed children that Tab walks through, from 0.
-  int TabOrder() const;
+  // Moves the control to this position, from 0, among the parent's windowed children that Tab
+  // walks through.
   void SetTabOrder(int value);
   bool CanFocus() const;
   bool Focused() const;

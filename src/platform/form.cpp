@@ -130,6 +130,18 @@ TWinControl* WindowedControlShowing(const TWinControl& parent, const QWidget* wi
 // A Wayland compositor places every window itself and tells the client nothing of where.
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
+// Larger than any screen. A window or control beyond it can only come from a broken description,
+// and its backing store or button face would take gigabytes.
+constexpr int kMaxExtent = 8192;
+
+void RefuseOversized(std::string_view sourceName, const TControl& control) {
+  if (control.Width() <= kMaxExtent && control.Height() <= kMaxExtent) return;
+  throw EReadError(std::string(sourceName) + ": " + control.Name() + " is " +
+                   std::to_string(control.Width()) + " x " + std::to_string(control.Height()) +
+                   " pixels on this screen; at most " + std::to_string(kMaxExtent) + " x " +
+                   std::to_string(kMaxExtent) + " can be shown");
+}
+
 int ScreenPixelsPerInch() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen != nullptr ? qRound(screen->logicalDotsPerInch()) : 96;
@@ -256,23 +268,16 @@ TCustomForm::~TCustomForm() = default;
 void TCustomForm::ReadDescription(const TPublished& published) {
   const std::span<const std::uint8_t> bytes = LoadStoredItem(published.ClassName());
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  std::vector<std::string> itemsRead;
-  const StoredItemLoader loader = [&itemsRead](std::string_view name) {
-    itemsRead.emplace_back(name);
-    return LoadStoredItem(name);
-  };
-  ReadDescription(published, ParseDescription(text, published.ClassName()), loader);
-  // The pictures are in their rasters now; their stored bytes need not stay in memory.
-  for (const std::string& name : itemsRead) ReleaseStoredItem(name);
+  ReadDescription(published, ParseDescription(text, published.ClassName()), LoadStoredItem);
 }
 
 void TCustomForm::ReadDescription(const TPublished& published, const DescriptionObject& description,
                                   const StoredItemLoader& loader) {
   ApplyDescription(*this, published, description, loader, published.ClassName());
-  Loaded();
+  Loaded(published.ClassName());
 }
 
-void TCustomForm::Loaded() {
+void TCustomForm::Loaded(std::string_view sourceName) {
   // The layout was made for PixelsPerInch and a font of TextHeight; on another screen the font
   // follows the screen and the controls follow the font. Pictures keep their size.
   const int screen = ScreenPixelsPerInch();
@@ -288,6 +293,8 @@ void TCustomForm::Loaded() {
       textHeight_ = textHeight;
     }
   }
+  RefuseOversized(sourceName, *this);
+  for (const TControl* control : Controls()) RefuseOversized(sourceName, *control);
   ApplyBounds();
 }
 

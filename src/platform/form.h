@@ -63,8 +63,6 @@ class TCustomForm : public TScrollingWinControl {
   void SetPixelsPerInch(int value) { pixelsPerInch_ = value; }
   int TextHeight() const { return textHeight_; }
   void SetTextHeight(int value) { textHeight_ = value; }
-  bool OldCreateOrder() const { return oldCreateOrder_; }
-  void SetOldCreateOrder(bool value) { oldCreateOrder_ = value; }
 
   TWindowState WindowState() const;
   void SetWindowState(TWindowState state);
@@ -81,8 +79,9 @@ class TCustomForm : public TScrollingWinControl {
 
  private:
   class Events;
-  // After reading: the font, the scaling to the screen, the outer geometry.
-  void Loaded();
+  // After reading: the font, the scaling to the screen, the outer geometry. Refuses a form or
+  // control too large for any screen.
+  void Loaded(std::string_view sourceName);
   void FirstShown();
   void FitShownFrame();
   void Closed();
@@ -95,7 +94,6 @@ class TCustomForm : public TScrollingWinControl {
   TFont font_;
   int pixelsPerInch_ = 96;
   int textHeight_ = 13;
-  bool oldCreateOrder_ = false;
   TWindowState windowState_ = wsNormal;
   FrameExtents frame_;
   std::unique_ptr<WindowManagerQuestion> windowManager_;

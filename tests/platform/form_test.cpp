@@ -650,6 +650,11 @@ INSTANTIATE_TEST_SUITE_P(
                           "TTestForm line 1: Form1: class 'TForm1' where TTestForm was expected"},
         BrokenDescription{"DuplicateName", "object Image2: TImage", "object Image1: TImage",
                           "TTestForm line 14: Image1: a component of that name already exists"},
+        BrokenDescription{"ButtonLargerThanAnyScreen", "    Width = 100", "    Width = 8193",
+                          "TTestForm: Button1 is 8193 x 30 pixels on this screen; at most 8192 x "
+                          "8192 can be shown"},
+        BrokenDescription{"FormLargerThanAnyScreen", "  Height = 200", "  Height = 32767",
+                          "TTestForm: Form1 is 300 x 32767 pixels on this screen"},
         BrokenDescription{"ControlInsideAControl", "    OnClick = Button1Click\n",
                           "    OnClick = Button1Click\n    object Image2: TImage\n    end\n",
                           "TTestForm line 28: Image2: a TButton cannot hold controls"}),
