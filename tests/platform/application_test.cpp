@@ -23,7 +23,6 @@
 #include "platform/application_error.h"
 #include "platform/exception.h"
 #include "platform/form.h"
-#include "platform/internal/native_widget.h"
 #include "platform/program.h"
 #include "support/message_box_watch.h"
 

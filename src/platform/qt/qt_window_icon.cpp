@@ -1,4 +1,4 @@
-#include "platform/internal/window_icon.h"
+#include "platform/qt/qt_window_icon.h"
 
 #include <QPixmap>
 

@@ -1,4 +1,4 @@
-#include "platform/internal/resource_limits.h"
+#include "platform/qt/qt_resource_limits.h"
 
 #include <dirent.h>
 #include <sys/resource.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/internal/qt_messages.h"
+#include "platform/qt/qt_messages.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/internal/qt_application.h"
+#include "platform/qt/qt_application.h"
 
 #include <QScreen>
 #include <QThreadPool>
@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "platform/application.h"
-#include "platform/internal/qt_messages.h"
-#include "platform/internal/resource_limits.h"
+#include "platform/qt/qt_messages.h"
+#include "platform/qt/qt_resource_limits.h"
 
 namespace {
 
@@ -83,10 +83,4 @@ std::unique_ptr<QApplication> MakeQtApplication(std::string programName) {
   RequirePaintableScreen();
   BoundPaintingThreads();
   return application;
-}
-
-bool WindowsCanBeSeen() {
-  const QString platform = QGuiApplication::platformName();
-  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal") &&
-         platform != QLatin1String("minimalegl");
 }
