@@ -1,45 +1,15 @@
 #include "platform/application.h"
 
-#include <locale.h>
-
-#include <QApplication>
-#include <QDBusConnection>
-#include <QFontDatabase>
-#include <QIcon>
-#include <QMessageBox>
-#include <QString>
-#include <QWidget>
-
-#include <climits>
-#include <cwchar>
-#include <cwctype>
-#include <optional>
-#include <typeinfo>
 #include <utility>
 
 #include "platform/application_error.h"
 #include "platform/exception.h"
 #include "platform/form.h"
-#include "platform/internal/native_widget.h"
-#include "platform/internal/qt_application.h"
-#include "platform/internal/warm_up.h"
-#include "platform/internal/window_icon.h"
-#include "platform/internal/window_size_bound.h"
+#include "platform/internal/backend.h"
 #include "platform/program.h"
 
-struct TApplication::Platform {
-  // Empty while the windowing side is down, or when someone else made the QApplication.
-  std::unique_ptr<QApplication> qt;
-  // The session bus, which the accessibility bridge connects to at the first accessible name, and
-  // Qt's font list, which the first text needs: both wait on other processes or the disk.
-  std::optional<WarmUp> sessionBus;
-  std::optional<WarmUp> fonts;
-};
-
 TApplication::TApplication()
-    : TComponent(nullptr),
-      title_(TitleFromProgramFileName(ProgramFilePath())),
-      platform_(std::make_unique<Platform>()) {
+    : TComponent(nullptr), title_(TitleFromProgramFileName(ProgramFileName())) {
   InstallApplicationErrorHandler();
 }
 
@@ -49,29 +19,22 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
-  if (QCoreApplication::instance() != nullptr) return;
-  platform_->qt = MakeQtApplication(ProgramFileName());
-  platform_->sessionBus.emplace([] { QDBusConnection::sessionBus(); });
-  platform_->fonts.emplace([] { QFontDatabase::families(); });
-  // Qt must go down before any of its own statics do, and some of those are made after ours, so
-  // static destruction is too late. At exit the main thread's thread_local objects are destroyed
-  // before any static one: this takes everything down when the program ends without Run().
+  if (backend::Initialized()) return;
+  backend::Initialize(title_);
+  // The toolkit must go down before any of its own statics do, and some of those are made after
+  // ours, so static destruction is too late. At exit the main thread's thread_local objects are
+  // destroyed before any static one: this takes everything down when the program ends without
+  // Run().
   struct ShutdownAtExit {
     ~ShutdownAtExit() {
       if (Application != nullptr) Application->Shutdown();
     }
   };
   thread_local ShutdownAtExit shutdownAtExit;
-  // The window class; a display name would be appended to every window title.
-  QCoreApplication::setApplicationName(QString::fromStdString(title_));
-  // The program's icon, where it packs one.
-  const QIcon icon = StoredWindowIcon();
-  if (!icon.isNull()) QApplication::setWindowIcon(icon);
 }
 
 void TApplication::InitializeForm(TCustomForm& form, const TPublished& published) {
   form.ReadDescription(published);
-  if (QWidget* window = NativeOf(form).Widget()) BoundToVirtualDesktop(*window);
   if (mainForm_ == nullptr) {
     mainForm_ = &form;
     form.CreateHandle();
@@ -81,28 +44,26 @@ void TApplication::InitializeForm(TCustomForm& form, const TPublished& published
 void TApplication::Run() {
   Initialize();
   if (mainForm_ != nullptr) {
-    switch (StartupRequestFromCommandLine(ProgramCommandLine())) {
+    switch (backend::StartupRequestOfProcess()) {
       case StartupRequest::kMaximized: mainForm_->SetWindowState(wsMaximized); break;
       case StartupRequest::kMinimized: mainForm_->SetWindowState(wsMinimized); break;
       case StartupRequest::kNormal: break;
     }
     mainForm_->Show();
   }
-  if (!terminated_) QApplication::exec();
+  if (!terminated_) backend::RunLoop();
   Shutdown();
 }
 
 void TApplication::Terminate() {
   terminated_ = true;
-  QCoreApplication::exit(0);
+  if (backend::Initialized()) backend::QuitLoop();
 }
 
 void TApplication::Shutdown() {
-  // The forms' widgets must go while Qt is still up.
+  // The forms' native sides must go while the toolkit is still up.
   while (ComponentCount() > 0) delete Component(0);
-  platform_->fonts.reset();
-  platform_->sessionBus.reset();
-  platform_->qt.reset();
+  backend::Shutdown();
   terminated_ = false;
 }
 
@@ -124,13 +85,7 @@ void TApplication::HandleException(TObject* /*Sender*/) {
 
 void TApplication::ShowException(const std::exception& E) {
   Initialize();
-  QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_),
-                  QString::fromStdString(MessageWithFullStop(E.what())), QMessageBox::Ok);
-  box.setTextFormat(Qt::PlainText);
-  QWidget* interrupted = QApplication::activeWindow();
-  box.exec();
-  // Without a window manager nobody hands the keyboard focus back to the interrupted window.
-  if (interrupted != nullptr && interrupted->isVisible()) interrupted->activateWindow();
+  backend::ShowErrorMessage(title_, MessageWithFullStop(E.what()));
 }
 
 namespace {
@@ -172,62 +127,10 @@ void CallEventHandler(const TNotifyEvent& handler, TObject* Sender) {
   }
 }
 
-namespace {
-
-// A locale's character classes, in force on this thread for as long as it lives. Asked of the
-// named locale itself, not of the process's, so that the locale Qt sets cannot change a title.
-class CharacterLocale {
- public:
-  explicit CharacterLocale(const char* name) : locale_(newlocale(LC_CTYPE_MASK, name, locale_t{})) {
-    // A locale that is not installed leaves the system's own, as it would the program's.
-    if (locale_ == locale_t{}) locale_ = newlocale(LC_CTYPE_MASK, "C", locale_t{});
-    if (locale_ != locale_t{}) previous_ = uselocale(locale_);
-  }
-  CharacterLocale(const CharacterLocale&) = delete;
-  CharacterLocale& operator=(const CharacterLocale&) = delete;
-  ~CharacterLocale() {
-    if (locale_ == locale_t{}) return;
-    uselocale(previous_);
-    freelocale(locale_);
-  }
-
- private:
-  locale_t locale_;
-  locale_t previous_ = LC_GLOBAL_LOCALE;
-};
-
-}  // namespace
-
 std::string TitleFromProgramFileName(std::string_view path, const char* locale) {
   if (const auto slash = path.rfind('/'); slash != std::string_view::npos)
     path.remove_prefix(slash + 1);
-  const std::string_view name = path.substr(0, path.find('.'));
-  const CharacterLocale characters(locale);
-  std::string title;
-  std::mbstate_t in{};
-  std::mbstate_t out{};
-  for (std::size_t at = 0; at < name.size();) {
-    wchar_t character;
-    const std::size_t length = std::mbrtowc(&character, name.data() + at, name.size() - at, &in);
-    // A byte that starts no character, or one cut short, is kept as it is and counts as one.
-    if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2) ||
-        length == 0) {
-      title += name[at++];
-      in = {};
-      continue;
-    }
-    const wint_t lower = at == 0 ? character : std::towlower(character);
-    char bytes[MB_LEN_MAX];
-    const std::size_t written = std::wcrtomb(bytes, static_cast<wchar_t>(lower), &out);
-    if (written == static_cast<std::size_t>(-1)) {
-      title.append(name.substr(at, length));
-      out = {};
-    } else {
-      title.append(bytes, written);
-    }
-    at += length;
-  }
-  return title;
+  return backend::LowerCaseAfterFirst(path.substr(0, path.find('.')), locale);
 }
 
 StartupRequest StartupRequestFromCommandLine(std::span<const std::string> commandLine) {

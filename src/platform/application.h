@@ -46,20 +46,17 @@ class TApplication : public TComponent {
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
-  struct Platform;
-
   void InitializeForm(TCustomForm& form, const TPublished& published);
   void Shutdown();
 
   std::string title_;
   TCustomForm* mainForm_ = nullptr;
   bool terminated_ = false;
-  std::unique_ptr<Platform> platform_;
 };
 
 extern TApplication* Application;
 
-// The one place where events come up from Qt into the program's handlers: calls the handler, if
+// The one place where events come up from the windowing toolkit into the program's handlers: calls the handler, if
 // one is bound, and when it throws hands the exception to Application->HandleException(Sender).
 void CallEventHandler(const TNotifyEvent& handler, TObject* Sender);
 
@@ -68,9 +65,9 @@ void CallEventHandler(const TNotifyEvent& handler, TObject* Sender);
 // the one the environment names, as file names are); a byte that is no character there is kept.
 std::string TitleFromProgramFileName(std::string_view path, const char* locale = "");
 
-// How the window manager asked the program to show its main window: `-maximized` or `-iconic`
-// among the arguments after the program's name, the last one winning; every other argument is
-// ignored.
+// How the system asked the program to show its main window. Where the desktop passes it on the
+// command line: `-maximized` or `-iconic` among the arguments after the program's name, the last
+// one winning; every other argument is ignored.
 enum class StartupRequest { kNormal, kMaximized, kMinimized };
 StartupRequest StartupRequestFromCommandLine(std::span<const std::string> commandLine);
 

@@ -1,12 +1,5 @@
 #include "platform/application_error.h"
 
-#include <dlfcn.h>
-#include <execinfo.h>
-#include <link.h>
-
-#include <QMessageBox>
-#include <QString>
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +10,7 @@
 
 #include "platform/application.h"
 #include "platform/exception.h"
-#include "platform/internal/qt_application.h"
+#include "platform/internal/backend.h"
 #include "platform/object.h"
 #include "platform/program.h"
 
@@ -44,49 +37,10 @@ std::string ShortFunctionName(std::string_view signature) {
   return result;
 }
 
-// Where the code that raised the exception lies: its module's file name and the offset into it.
-struct ThrowSite {
-  std::string module;
-  std::uintptr_t offset = 0;
-};
-
-bool IsThrowCall(const void* code) {
-  Dl_info info;
-  if (dladdr(code, &info) == 0 || info.dli_sname == nullptr) return false;
-  const std::string_view name = info.dli_sname;
-  return name.find("__cxa_throw") != std::string_view::npos ||
-         name.find("__cxa_rethrow") != std::string_view::npos;
-}
-
-// An exception that nobody catches reaches std::terminate before the stack is unwound, so the
-// code that called the runtime's throw is still on it, just below that call (and below a
-// sanitizer's wrapper of it). A noexcept function that stopped one has unwound the stack up to
-// itself: no place is known then.
-std::optional<ThrowSite> ThrowSiteOnStack() {
-  void* returns[64];
-  const int count = backtrace(returns, static_cast<int>(std::size(returns)));
-  // A return address points past its call, which may be the last instruction of the function.
-  const auto code = [&](int frame) { return static_cast<const char*>(returns[frame]) - 1; };
-  int frame = 0;
-  while (frame < count && !IsThrowCall(code(frame))) ++frame;
-  while (frame < count && IsThrowCall(code(frame))) ++frame;
-  if (frame >= count) return std::nullopt;
-  Dl_info info;
-  link_map* module = nullptr;
-  if (dladdr1(code(frame), &info, reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) == 0 ||
-      module == nullptr)
-    return std::nullopt;
-  // The program itself is the one loaded module without a name of its own.
-  const std::string_view path = module->l_name;
-  std::string name =
-      path.empty() ? ProgramFileName() : std::string(path.substr(path.rfind('/') + 1));
-  return ThrowSite{std::move(name), reinterpret_cast<std::uintptr_t>(code(frame)) - module->l_addr};
-}
-
 std::string CurrentExceptionText() {
   const std::exception_ptr current = std::current_exception();
   if (!current) return "Abnormal program termination.";
-  const std::optional<ThrowSite> site = ThrowSiteOnStack();
+  const std::optional<backend::ThrowSite> site = backend::ThrowSiteOnStack();
   const std::string module = site ? site->module : ProgramFileName();
   const std::optional<std::uintptr_t> address =
       site ? std::optional<std::uintptr_t>(site->offset) : std::nullopt;
@@ -113,17 +67,13 @@ std::string CurrentExceptionText() {
     };
     if (Application != nullptr) {
       // Should there be no display to show the box on, this is all that is said of the failure.
-      if (QCoreApplication::instance() == nullptr) toStandardError();
+      if (!backend::Initialized()) toStandardError();
       Application->Initialize();
-      if (!WindowsCanBeSeen() && !boxWatchedEverywhere) {
+      if (!backend::WindowsCanBeSeen() && !boxWatchedEverywhere) {
         toStandardError();
         std::_Exit(1);
       }
-      QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"),
-                      QString::fromStdString(text), QMessageBox::Ok);
-      box.setTextFormat(Qt::PlainText);
-      box.setWindowModality(Qt::ApplicationModal);
-      box.exec();
+      backend::ShowApplicationError(text);
     }
   } catch (...) {
     // Nothing more can be shown; the exit code still tells.
@@ -157,8 +107,6 @@ std::string ApplicationErrorText(std::string_view className, std::string_view mo
 void WatchApplicationErrorBoxEverywhere() { boxWatchedEverywhere = true; }
 
 void InstallApplicationErrorHandler() {
-  // The first backtrace() loads the unwinder, which a handler that runs out of memory cannot.
-  void* frame;
-  backtrace(&frame, 1);
+  backend::PrepareThrowSites();
   std::set_terminate(ShowApplicationError);
 }

@@ -4,13 +4,13 @@
 #include <cassert>
 #include <utility>
 
-#include "platform/internal/native_widget.h"
-#include "platform/native.h"
+#include "platform/form.h"
+#include "platform/internal/backend.h"
 #include "platform/scaling.h"
 
-TControl::TControl(TComponent* AOwner, std::unique_ptr<NativeWidget> native)
+TControl::TControl(TComponent* AOwner, std::unique_ptr<backend::NativeControl> native)
     : TComponent(AOwner), native_(std::move(native)) {
-  assert(native_ != nullptr && native_->Widget() != nullptr);
+  assert(native_ != nullptr);
 }
 
 TControl::~TControl() { SetParent(nullptr); }
@@ -36,9 +36,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 
 void TControl::AdjustSize() { SetBounds(left_, top_, width_, height_); }
 
-void TControl::ApplyBounds() {
-  if (QWidget* widget = native_->Widget()) widget->setGeometry(left_, top_, width_, height_);
-}
+void TControl::ApplyBounds() { native_->SetBounds(left_, top_, width_, height_); }
 
 void TControl::ChangeScale(int multiplier, int divisor) {
   SetBounds(MulDiv(left_, multiplier, divisor), MulDiv(top_, multiplier, divisor),
@@ -47,14 +45,12 @@ void TControl::ChangeScale(int multiplier, int divisor) {
 
 void TControl::SetAccessibleName(std::string value) {
   accessibleName_ = std::move(value);
-  if (QWidget* widget = native_->Widget())
-    widget->setAccessibleName(QString::fromStdString(accessibleName_));
+  native_->SetAccessibleName(accessibleName_);
 }
 
 void TControl::SetAccessibleDescription(std::string value) {
   accessibleDescription_ = std::move(value);
-  if (QWidget* widget = native_->Widget())
-    widget->setAccessibleDescription(QString::fromStdString(accessibleDescription_));
+  native_->SetAccessibleDescription(accessibleDescription_);
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -64,19 +60,20 @@ void TControl::SetParent(TWinControl* parent) {
     TWinControl* old = std::exchange(parent_, nullptr);
     old->RemoveControl(this);
   }
-  QWidget* widget = native_->Widget();
-  if (widget != nullptr) widget->setParent(parent != nullptr ? parent->Native().Client() : nullptr);
+  // Controls sit only in a window's content.
+  auto* window =
+      parent != nullptr ? dynamic_cast<backend::NativeWindow*>(&parent->Native()) : nullptr;
+  assert(parent == nullptr || window != nullptr);
+  native_->SetParent(window);
   parent_ = parent;
   if (parent_ != nullptr) {
     ApplyBounds();
-    if (widget != nullptr) widget->show();
     parent_->InsertControl(this);
   }
 }
 
 TWinControl::~TWinControl() {
-  // Our widget goes with us; children that outlive it (their owner frees them) must not be
-  // taken along by Qt.
+  // Children that outlive us (their owner frees them) leave our native side first.
   while (!controls_.empty()) controls_.back()->SetParent(nullptr);
 }
 
@@ -95,12 +92,6 @@ void TWinControl::RemoveControl(TControl* control) {
   ControlsChanged();
 }
 
-int TWinControl::TabOrder() const {
-  if (Parent() == nullptr) return -1;
-  const auto& list = Parent()->tabList_;
-  return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
-}
-
 void TWinControl::SetTabOrder(int value) {
   if (Parent() == nullptr) return;
   auto& list = Parent()->tabList_;
@@ -112,27 +103,17 @@ void TWinControl::SetTabOrder(int value) {
 }
 
 void TWinControl::ApplyTabOrder() {
-  for (std::size_t i = 1; i < tabList_.size(); ++i) {
-    QWidget* first = tabList_[i - 1]->Native().Widget();
-    QWidget* second = tabList_[i]->Native().Widget();
-    if (first != nullptr && second != nullptr) QWidget::setTabOrder(first, second);
-  }
+  auto* window = dynamic_cast<backend::NativeWindow*>(&Native());
+  if (window == nullptr) return;
+  std::vector<backend::NativeControl*> order;
+  for (const TWinControl* control : tabList_) order.push_back(&control->Native());
+  window->SetTabOrder(order);
 }
 
-bool TWinControl::CanFocus() const {
-  const QWidget* widget = Native().Widget();
-  return widget != nullptr && widget->focusPolicy() != Qt::NoFocus && widget->isEnabled();
-}
+bool TWinControl::CanFocus() const { return Native().CanFocus(); }
 
-bool TWinControl::Focused() const {
-  const QWidget* widget = Native().Widget();
-  return widget != nullptr && widget->hasFocus();
-}
+bool TWinControl::Focused() const { return Native().Focused(); }
 
-void TWinControl::SetFocus() {
-  if (QWidget* widget = Native().Widget()) widget->setFocus(Qt::OtherFocusReason);
-}
+void TWinControl::SetFocus() { Native().SetFocus(); }
 
-NativeWidget& NativeOf(const TControl& control) { return *control.native_; }
-
-QWidget* WidgetOf(const TControl& control) { return NativeOf(control).Widget(); }
+backend::NativeControl& backend::NativeOf(const TControl& control) { return *control.native_; }

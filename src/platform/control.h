@@ -1,7 +1,7 @@
 // Controls: a rectangle at Left/Top in its parent's client coordinates, Width x Height pixels.
-// TWinControl adds children, the keyboard focus and the tab order. Each control is one widget on
-// the windowing side, reachable from the layer's own .cpp files (internal/native_widget.h) and,
-// for code that opts in, through platform/native.h.
+// TWinControl adds children, the keyboard focus and the tab order. Each control has one native
+// side on the windowing toolkit (internal/backend.h), which code that opts in reaches through
+// platform/native.h.
 #pragma once
 
 #include <memory>
@@ -11,8 +11,12 @@
 
 #include "platform/component.h"
 
-class NativeWidget;
+class TControl;
 class TWinControl;
+namespace backend {
+class NativeControl;
+NativeControl& NativeOf(const TControl& control);
+}  // namespace backend
 
 struct TSize {
   int Width = 0;
@@ -50,20 +54,20 @@ class TControl : public TComponent {
   void SetAccessibleDescription(std::string value);
 
  protected:
-  TControl(TComponent* AOwner, std::unique_ptr<NativeWidget> native);
+  TControl(TComponent* AOwner, std::unique_ptr<backend::NativeControl> native);
 
-  NativeWidget& Native() const { return *native_; }
+  backend::NativeControl& Native() const { return *native_; }
 
   // The size the control insists on, if any; SetBounds() keeps to it.
   virtual std::optional<TSize> AutoSizeExtent() const { return std::nullopt; }
   // Takes the size from AutoSizeExtent() again, after what it depends on changed.
   void AdjustSize();
-  // Puts the bounds onto the widget; a form places its outer frame instead.
-  virtual void ApplyBounds();
+  // Puts the bounds onto the native side.
+  void ApplyBounds();
 
  private:
-  friend NativeWidget& NativeOf(const TControl& control);
-  std::unique_ptr<NativeWidget> native_;
+  friend backend::NativeControl& backend::NativeOf(const TControl& control);
+  std::unique_ptr<backend::NativeControl> native_;
   TWinControl* parent_ = nullptr;
   int left_ = 0;
   int top_ = 0;
@@ -80,8 +84,8 @@ class TWinControl : public TControl {
   // The children, in the order they were given this parent.
   const std::vector<TControl*>& Controls() const { return controls_; }
 
-  // The position among the parent's windowed children that Tab walks through, from 0.
-  int TabOrder() const;
+  // Moves the control to this position, from 0, among the parent's windowed children that Tab
+  // walks through.
   void SetTabOrder(int value);
   bool CanFocus() const;
   bool Focused() const;

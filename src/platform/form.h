@@ -14,31 +14,21 @@
 #include "platform/stored_items.h"
 
 struct DescriptionObject;
-class WindowManagerQuestion;
+struct FormInput;
 
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
-
-// The frame the window manager draws around a form, in the order _NET_FRAME_EXTENTS gives it.
-struct FrameExtents {
-  int left = 0;
-  int right = 0;
-  int top = 0;
-  int bottom = 0;
-  friend bool operator==(const FrameExtents&, const FrameExtents&) = default;
-};
 
 // Automatic scroll bars: the range runs to the farthest right and bottom edge of the controls,
 // with no margin, and each bar shows only while the range exceeds the client area.
 class TScrollingWinControl : public TWinControl {
  public:
-  explicit TScrollingWinControl(TComponent* AOwner);
-
   // Scrolls just far enough, in each direction on its own, that the control lies wholly in view;
   // a control taller or wider than the client area gets its top or left edge onto the client
   // area's.
   void ScrollInView(const TControl& control);
 
  protected:
+  using TWinControl::TWinControl;
   void ControlsChanged() override;
 };
 
@@ -63,45 +53,39 @@ class TCustomForm : public TScrollingWinControl {
   void SetPixelsPerInch(int value) { pixelsPerInch_ = value; }
   int TextHeight() const { return textHeight_; }
   void SetTextHeight(int value) { textHeight_ = value; }
-  bool OldCreateOrder() const { return oldCreateOrder_; }
-  void SetOldCreateOrder(bool value) { oldCreateOrder_ = value; }
 
   TWindowState WindowState() const;
   void SetWindowState(TWindowState state);
 
-  // Makes the native window now, hidden, and learns the frame the window manager will put
-  // around it, so that the outer size is right from the first show on.
+  // Makes the native window now, hidden, with the outer bounds it will be shown at.
   void CreateHandle();
   void Show();
   void Close();
   bool Visible() const;
 
- protected:
-  void ApplyBounds() override;
-
  private:
-  class Events;
-  // After reading: the font, the scaling to the screen, the outer geometry.
-  void Loaded();
+  // The native window's events come in here.
+  friend struct FormInput;
+  // After reading: the font, the scaling to the screen, the outer geometry. Refuses a form or
+  // control too large for any screen.
+  void Loaded(std::string_view sourceName);
   void FirstShown();
-  void FitShownFrame();
+  // Scrolls the control into view unless it is the one that held the focus last: the focus
+  // coming back to it, as when the window is activated again, leaves the view where it is.
+  void FocusEntered(TWinControl& control);
+  void ClientResized(bool corrected);
   void Closed();
-  // The window manager's frame, whenever it tells, and the bounds put right for it.
-  void FrameChanged(FrameExtents frame);
-  void WindowStateChanged();
 
   std::string caption_;
   TColor color_ = clBtnFace;
   TFont font_;
   int pixelsPerInch_ = 96;
   int textHeight_ = 13;
-  bool oldCreateOrder_ = false;
   TWindowState windowState_ = wsNormal;
-  FrameExtents frame_;
-  std::unique_ptr<WindowManagerQuestion> windowManager_;
-  bool boundsPending_ = false;
   bool shownBefore_ = false;
-  Events* events_ = nullptr;  // owned by the window's widget
+  const TWinControl* lastFocused_ = nullptr;  // compared, never followed: it may be gone
+  // The view the window opened with, kept until the user scrolls, resizes or moves the focus.
+  bool openingView_ = false;
 };
 
 class TForm : public TCustomForm {

@@ -90,7 +90,6 @@ enum class TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4
 struct TFont {
   std::string Name = "MS Sans Serif";
   int Height = -11;
-  int Charset = 1;  // DEFAULT_CHARSET
   TColor Color = clWindowText;
   std::uint8_t Style = 0;  // TFontStyle bits
   friend bool operator==(const TFont&, const TFont&) = default;

@@ -22,7 +22,6 @@ class TImage : public TControl {
   std::optional<TSize> AutoSizeExtent() const override;
 
  private:
-  class View;
   void PictureChanged();
 
   std::unique_ptr<TPicture> picture_;

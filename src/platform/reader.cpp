@@ -249,7 +249,8 @@ class Reader {
     } else if (name == "Font.Height") {
       font.Height = p.Integer(-1000, 1000);
     } else if (name == "Font.Charset") {
-      font.Charset = p.Charset();
+      // Names the encoding of the stored font's name, which is ASCII here.
+      p.Charset();
     } else if (name == "Font.Color") {
       font.Color = p.Color();
     } else if (name == "Font.Style") {
@@ -259,7 +260,8 @@ class Reader {
     } else if (name == "TextHeight") {
       form_.SetTextHeight(p.Integer(1, 10000));
     } else if (name == "OldCreateOrder") {
-      form_.SetOldCreateOrder(p.Boolean());
+      // The form has no creation or destruction handlers for the order to matter to.
+      p.Boolean();
     } else {
       return false;
     }

@@ -14,11 +14,6 @@ std::optional<std::span<const std::uint8_t>> FindStoredItem(std::string_view nam
 // The same, for an item that must be there: throws EReadError when it is not.
 std::span<const std::uint8_t> LoadStoredItem(std::string_view name);
 
-// Gives back the memory holding the item's bytes once it has been read: they stay valid, and
-// reading them again brings them back from the program's file. Does nothing for an item that does
-// not lie in the program's file.
-void ReleaseStoredItem(std::string_view name);
-
 // Where a description being read finds the items it names; LoadStoredItem for the program's own.
 // The bytes must stay valid until the description has been read.
 using StoredItemLoader = std::function<std::span<const std::uint8_t>(std::string_view name)>;

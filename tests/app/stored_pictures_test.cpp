@@ -74,18 +74,6 @@ TEST_P(StoredPictureItem, IsTheClassNameTheByteCountAndTheBmp) {
   EXPECT_TRUE(bmp == smoothing::ReadAsset(GetParam().asset)) << "not " << GetParam().asset;
 }
 
-// The form gives the pictures' pages back once it has read them; read again, they are the
-// program's own bytes, where they were.
-TEST_P(StoredPictureItem, ReadsTheSameAfterItsPagesAreGivenBack) {
-  const std::span<const std::uint8_t> item = LoadStoredItem(GetParam().item);
-  const smoothing::Raster before = smoothing::DecodeStoredPicture(item);
-  ReleaseStoredItem(GetParam().item);
-  EXPECT_EQ(LoadStoredItem(GetParam().item).data(), item.data());
-  const std::vector<std::uint8_t> bmp(item.begin() + kBmpAt, item.end());
-  EXPECT_TRUE(bmp == smoothing::ReadAsset(GetParam().asset)) << "not " << GetParam().asset;
-  EXPECT_TRUE(smoothing::RastersEqual(before, smoothing::DecodeStoredPicture(item)));
-}
-
 INSTANTIATE_TEST_SUITE_P(Program, StoredPictureItem,
                          testing::Values(StoredItem{"source.picture", "source.bmp"},
                                          StoredItem{"result.picture", "result.bmp"}),

@@ -14,8 +14,8 @@
 
 #include "app/Unit1.h"
 #include "platform/application.h"
-#include "platform/internal/window_icon.h"
 #include "platform/native.h"
+#include "platform/qt/qt_window_icon.h"
 #include "platform/stored_items.h"
 #include "smoothing/smooth.h"
 #include "support/raster_compare.h"

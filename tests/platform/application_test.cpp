@@ -23,7 +23,6 @@
 #include "platform/application_error.h"
 #include "platform/exception.h"
 #include "platform/form.h"
-#include "platform/internal/native_widget.h"
 #include "platform/program.h"
 #include "support/message_box_watch.h"
 
@@ -289,25 +288,6 @@ TEST(ApplicationForms, FirstFormIsTheMainFormUntilItGoes) {
   EXPECT_EQ(Application->MainForm(), third);
   delete second;
   delete third;
-}
-
-// X11 allows windows of 32767 x 32767, whose backing store would take gigabytes; the screens'
-// virtual desktop is as large as a form's window gets, and any size within it stays.
-TEST(ApplicationForms, AWindowGrowsNoLargerThanTheVirtualDesktop) {
-  TPlainForm* form = nullptr;
-  Application->CreateForm(form);
-  ASSERT_NE(form, nullptr);
-  form->Show();
-  QWidget* window = NativeOf(*form).Widget();
-  const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
-  window->resize(32767, 32767);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(window->size(), desktop);
-  const QSize within = desktop - QSize(100, 50);
-  window->resize(within);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(window->size(), within);
-  delete form;
 }
 
 class TBrokenForm : public TForm {

@@ -280,16 +280,36 @@ TEST(ScrollingTest, OpensWithTheFocusedControlJustInView) {
 
 // A window manager may give the window its final size only after the first show: until the user
 // scrolls, the opening view keeps the focused control just in view.
-TEST(ScrollingTest, OpeningViewFollowsTheWindowsSizeUntilTheUserScrolls) {
+// Resizing moves no control: shrunk and grown back, the window shows what it showed.
+TEST(ScrollingTest, ResizingTheWindowLeavesTheView) {
   auto form = MakeForm(kTwoImagesAndAButton);
   ShowAndActivate(*form);
   QScrollArea* area = ScrollAreaOf(*form);
-  const QWidget* viewport = area->viewport();
   QWidget* window = WidgetOf(*form);
-  window->resize(window->width() - 20, window->height() - 30);
+  const QSize opened = window->size();
+  const QPoint view = ScrollPosition(area);
+  ASSERT_NE(view, QPoint(0, 0));
+  window->resize(150, 80);
   DrainEvents();
-  EXPECT_EQ(area->verticalScrollBar()->value(), 430 - viewport->height());
-  EXPECT_EQ(area->horizontalScrollBar()->value(), 350 - viewport->width());
+  EXPECT_EQ(ScrollPosition(area), view);
+  window->resize(opened);
+  DrainEvents();
+  EXPECT_EQ(ScrollPosition(area), view);
+}
+
+// Keys go to the focused control; the window scrolls only by its scroll bars and by the focus.
+TEST(ScrollingTest, NoKeyScrollsTheWindow) {
+  auto form = MakeForm(kTwoImagesAndAButton);
+  ShowAndActivate(*form);
+  QScrollArea* area = ScrollAreaOf(*form);
+  const QPoint view = ScrollPosition(area);
+  for (const Qt::Key key : {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Down,
+                            Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End}) {
+    QTest::keyClick(WidgetOf(*form->Button1), key);
+    DrainEvents();
+    EXPECT_EQ(ScrollPosition(area), view) << QKeySequence(key).toString().toStdString();
+  }
+  EXPECT_EQ(form->clicks, 0);
 }
 
 // Scrolling a control into view, each direction on its own, in a viewport of 200 x 150 over
@@ -650,6 +670,11 @@ INSTANTIATE_TEST_SUITE_P(
                           "TTestForm line 1: Form1: class 'TForm1' where TTestForm was expected"},
         BrokenDescription{"DuplicateName", "object Image2: TImage", "object Image1: TImage",
                           "TTestForm line 14: Image1: a component of that name already exists"},
+        BrokenDescription{"ButtonLargerThanAnyScreen", "    Width = 100", "    Width = 8193",
+                          "TTestForm: Button1 is 8193 x 30 pixels on this screen; at most 8192 x "
+                          "8192 can be shown"},
+        BrokenDescription{"FormLargerThanAnyScreen", "  Height = 200", "  Height = 32767",
+                          "TTestForm: Form1 is 300 x 32767 pixels on this screen"},
         BrokenDescription{"ControlInsideAControl", "    OnClick = Button1Click\n",
                           "    OnClick = Button1Click\n    object Image2: TImage\n    end\n",
                           "TTestForm line 28: Image2: a TButton cannot hold controls"}),

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/internal/qt_messages.h"
-#include "platform/internal/resource_limits.h"
+#include "platform/qt/qt_messages.h"
+#include "platform/qt/qt_resource_limits.h"
 
 namespace {
 
@@ -131,21 +131,5 @@ INSTANTIATE_TEST_SUITE_P(
                       std::to_string(kEnoughSpace / 1024 - 1) + " kB; it needs " +
                       std::to_string(kEnoughSpace / 1024) + " kB"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(MallocArenas, AsManyAsTheAddressSpaceHasRoomForUpToFour) {
-  constexpr std::uint64_t kReserve = 64ull << 20;
-  const std::pair<std::optional<std::uint64_t>, int> cases[] = {
-      {std::nullopt, 4},
-      {kAddressSpaceNeeded, 1},  // the lowest limit the start allows: no room for a second
-      {kAddressSpaceNeeded + kReserve - 1, 1},
-      {kAddressSpaceNeeded + kReserve, 2},
-      {kAddressSpaceNeeded + 2 * kReserve, 3},
-      {kAddressSpaceNeeded + 3 * kReserve, 4},
-      {std::uint64_t{1} << 40, 4},
-      {kAddressSpaceNeeded / 2, 1},  // below it the start stops anyway
-  };
-  for (const auto& [limit, arenas] : cases)
-    EXPECT_EQ(MallocArenasWithin(limit), arenas) << (limit ? std::to_string(*limit) : "unlimited");
-}
 
 }  // namespace

@@ -45,17 +45,6 @@ TEST(StoredItems, BytesStayWhereTheProgramHoldsThem) {
   EXPECT_EQ(first.size(), again.size());
 }
 
-// Given back once read, an item still reads as it was packed, where it was.
-TEST(StoredItems, ReleasedItemReadsTheSame) {
-  const std::span<const std::uint8_t> item = LoadStoredItem("three_by_two.picture");
-  const std::vector<std::uint8_t> before(item.begin(), item.end());
-  ReleaseStoredItem("three_by_two.picture");
-  ReleaseStoredItem("TNoSuchForm");
-  EXPECT_EQ(LoadStoredItem("three_by_two.picture").data(), item.data());
-  EXPECT_TRUE(std::equal(before.begin(), before.end(), item.begin(), item.end()));
-  EXPECT_EQ(smoothing::DecodeStoredPicture(item).Pixel(2, 1), smoothing::Rgb(120, 22, 31));
-}
-
 TEST(StoredItems, MissingItemIsAReadError) {
   for (const char* name : {"TNoSuchForm", "", "/stored/TStoredItemsTest", "../stored/MAINICON"}) {
     try {

@@ -1,6 +1,6 @@
 // The window icon's packed pixels: the sides in their order, each word where Qt reads it, and
 // every way the bytes can fail to be whole pictures.
-#include "platform/internal/window_icon.h"
+#include "platform/qt/qt_window_icon.h"
 
 #include <gtest/gtest.h>
 

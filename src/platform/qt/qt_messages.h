@@ -1,7 +1,7 @@
 // What Qt says on its way up and while it runs, and what the user hears of it. Qt gives up on a
 // platform it cannot start, or on a thread or pipe it cannot make, with an abort or a wait that
 // never ends; here each becomes one line on standard error naming the problem, and exit code 1.
-// Only the layer's .cpp files see it.
+// Only the Qt backend's files see it.
 #pragma once
 
 #include <optional>

@@ -1,5 +1,5 @@
 // The program's window icon: the pixels packed at build time (tools/pack_icon), one picture for
-// each side it was packed at, handed to Qt as they are. Only the layer's .cpp files see it.
+// each side it was packed at, handed to Qt as they are. Only the Qt backend's files see it.
 #pragma once
 
 #include <QIcon>

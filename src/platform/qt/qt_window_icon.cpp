@@ -1,4 +1,4 @@
-#include "platform/internal/window_icon.h"
+#include "platform/qt/qt_window_icon.h"
 
 #include <QPixmap>
 
@@ -51,7 +51,5 @@ QIcon StoredWindowIcon() {
   if (!item) return QIcon();
   QIcon icon;
   for (const QImage& picture : DecodeStoredIcon(*item)) icon.addPixmap(QPixmap::fromImage(picture));
-  // The pixmaps hold copies.
-  ReleaseStoredItem("MAINICON");
   return icon;
 }

@@ -1,6 +1,6 @@
 // What the window manager, if any, does to our top-level windows, asked before they are mapped,
 // and what it is told about them. Everything here answers and does nothing when there is no
-// window manager or no X11 display.
+// window manager or no X11 display. Only the Qt backend's files see it.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,14 @@
 class QWidget;
 struct xcb_connection_t;
 
-#include "platform/form.h"
+// The frame the window manager draws around a window, in the order _NET_FRAME_EXTENTS gives it.
+struct FrameExtents {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+  friend bool operator==(const FrameExtents&, const FrameExtents&) = default;
+};
 
 // The window manager, asked once, when the first answer is wanted: every later question about the
 // window is answered from what was learnt then, without a round trip.

@@ -1,4 +1,4 @@
-#include "platform/internal/resource_limits.h"
+#include "platform/qt/qt_resource_limits.h"
 
 #include <dirent.h>
 #include <sys/resource.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/internal/qt_messages.h"
+#include "platform/qt/qt_messages.h"
 
 namespace {
 
@@ -48,17 +48,6 @@ std::optional<std::uint64_t> SoftLimit(int resource) {
 }
 
 }  // namespace
-
-int MallocArenasWithin(std::optional<std::uint64_t> addressSpace) {
-  constexpr std::uint64_t kArenaReserve = 64ull << 20;
-  constexpr std::uint64_t kMost = 4;
-  if (!addressSpace) return kMost;
-  if (*addressSpace <= kAddressSpaceNeeded) return 1;
-  return static_cast<int>(
-      1 + std::min((*addressSpace - kAddressSpaceNeeded) / kArenaReserve, kMost - 1));
-}
-
-std::optional<std::uint64_t> AddressSpaceLimit() { return SoftLimit(RLIMIT_AS); }
 
 std::optional<std::string> ResourceLimitProblem(const ResourceLimits& limits) {
   const std::uint64_t descriptors = limits.descriptorsOpen + kDescriptorsNeeded;

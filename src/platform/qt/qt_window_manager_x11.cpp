@@ -16,7 +16,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/internal/window_manager.h"
+#include "platform/qt/qt_window_manager.h"
 
 namespace {
 

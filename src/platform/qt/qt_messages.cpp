@@ -1,4 +1,4 @@
-#include "platform/internal/qt_messages.h"
+#include "platform/qt/qt_messages.h"
 
 #include <QMessageLogContext>
 #include <QString>

@@ -1,6 +1,4 @@
-#include "platform/internal/qt_application.h"
-
-#include <malloc.h>
+#include "platform/qt/qt_application.h"
 
 #include <QScreen>
 #include <QThreadPool>
@@ -9,8 +7,8 @@
 #include <utility>
 
 #include "platform/application.h"
-#include "platform/internal/qt_messages.h"
-#include "platform/internal/resource_limits.h"
+#include "platform/qt/qt_messages.h"
+#include "platform/qt/qt_resource_limits.h"
 
 namespace {
 
@@ -67,10 +65,6 @@ void RequirePaintableScreen() {
 
 std::unique_ptr<QApplication> MakeQtApplication(std::string programName) {
   RequireResourceLimits();
-  // One arena for each thread that allocates while the form is made (the main one, Qt's event
-  // reader, the font list, the session bus) as far as the address space has room: the font list,
-  // filled meanwhile, then never waits on the main thread's allocations, nor they on it.
-  mallopt(M_ARENA_MAX, MallocArenasWithin(AddressSpaceLimit()));
   // Scaling by the device-pixel ratio would resample the pictures; fonts still follow the
   // screen's resolution without it.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
@@ -89,10 +83,4 @@ std::unique_ptr<QApplication> MakeQtApplication(std::string programName) {
   RequirePaintableScreen();
   BoundPaintingThreads();
   return application;
-}
-
-bool WindowsCanBeSeen() {
-  const QString platform = QGuiApplication::platformName();
-  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal") &&
-         platform != QLatin1String("minimalegl");
 }

@@ -1,6 +1,6 @@
 // The windowing side of the application object: the one QApplication, made so that pictures stay
 // pixel for pixel, and the place where an exception escaping Qt's own event handling is caught.
-// Only the layer's .cpp files see it.
+// Only the Qt backend's files see it.
 #pragma once
 
 #include <QApplication>
@@ -10,7 +10,3 @@
 
 // Qt sees only `programName` as its command line: the program takes no options of Qt's.
 std::unique_ptr<QApplication> MakeQtApplication(std::string programName);
-
-// Whether a person can see the windows of the platform Qt runs on: not on Qt's offscreen and
-// minimal platforms, which draw only into memory.
-bool WindowsCanBeSeen();

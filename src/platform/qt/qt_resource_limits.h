@@ -23,14 +23,6 @@ struct ResourceLimits {
 // limits leave enough.
 std::optional<std::string> ResourceLimitProblem(const ResourceLimits& limits);
 
-// How many malloc arenas the address space limit (nullopt: unlimited) leaves room for, up to four:
-// each one but the first reserves 64 MB, which a tight `ulimit -v` lacks. At the least the program
-// needs, one.
-int MallocArenasWithin(std::optional<std::uint64_t> addressSpace);
-
-// The soft limit on address space now, nullopt where there is none.
-std::optional<std::uint64_t> AddressSpaceLimit();
-
 // Raises a soft limit that is too low as far as its hard limit allows, then ends the program
 // through FailToRun if one is still too low.
 void RequireResourceLimits();
