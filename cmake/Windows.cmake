@@ -6,7 +6,7 @@
 enable_language(RC)
 # Windows 10's interface, for the DPI-awareness calls.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE)
-add_link_options(-static)
+add_link_options(-static "$<$<CONFIG:Release,MinSizeRel>:-s>")
 # A stack protector in the optimised builds, as Debian's hardening; the PE linker already marks the
 # images relocatable and non-executable-data.
 set(smoothing_optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
@@ -35,6 +35,9 @@ ExternalProject_Add(host
 
 # The program's Windows resources: its icon, version, manifest and stored items.
 add_subdirectory(packaging/windows)
+add_subdirectory(src/platform)
+add_subdirectory(src/app)
+smoothing_add_installer(program)
 
 if(NOT BUILD_TESTING)
   return()

@@ -1,9 +1,14 @@
-// Opt-in native access: the Qt widget a control is shown by, for code that must reach Qt itself,
-// such as widget tests that drive real input and grab what a control shows, or a benchmark
-// timing a repaint. The program's own code has no need of it.
+// Opt-in native access: the Qt widget or, on Windows, the window a control is shown by, for code
+// that must reach the toolkit itself, such as widget tests that drive real input and grab what a
+// control shows, or a benchmark timing a repaint. The program's own code has no need of it.
 #pragma once
 
-class QWidget;
 class TControl;
 
+#ifdef _WIN32
+struct HWND__;
+HWND__* WindowHandleOf(const TControl& control);
+#else
+class QWidget;
 QWidget* WidgetOf(const TControl& control);
+#endif

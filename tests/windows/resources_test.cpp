@@ -1,8 +1,6 @@
 // The program's resources as Windows reads them back from an .exe that links them: the stored items
 // by the names the program asks for, MAINICON at each size the shell draws, the version block, and
 // what the manifest does to the process (DPI awareness, common controls 6).
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/win32_native.h"
 #include "smoothing/stored_picture.h"
 #include "support/raster_compare.h"
 #include "support/test_pictures.h"
@@ -63,12 +62,7 @@ TEST(IconTest, MainIconHoldsEachSizeTheShellDraws) {
     EXPECT_EQ(colour.bmHeight, side);
 
     std::vector<std::uint32_t> pixels(side * side);
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof(format.bmiHeader);
-    format.bmiHeader.biWidth = side;
-    format.bmiHeader.biHeight = -side;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
+    BITMAPINFO format = TopDownDibFormat(side, side);
     HDC screen = GetDC(nullptr);
     ASSERT_EQ(GetDIBits(screen, info.hbmColor, 0, side, pixels.data(), &format, DIB_RGB_COLORS),
               side);

@@ -20,8 +20,3 @@ std::optional<std::span<const std::uint8_t>> FindStoredItem(std::string_view nam
     throw EReadError("Stored item '" + key + "' is packed compressed");
   return std::span<const std::uint8_t>{item.data(), static_cast<std::size_t>(item.size())};
 }
-
-std::span<const std::uint8_t> LoadStoredItem(std::string_view name) {
-  if (const auto item = FindStoredItem(name)) return *item;
-  throw EReadError("No stored item '" + std::string(name) + "' in the program");
-}

@@ -1,0 +1,152 @@
+// The Win32 side of a control: the window (HWND) that shows it, and the text conversions every
+// part of the backend needs. Only the Win32 backend's files see it.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/internal/backend.h"
+
+// The program's windows speak UTF-16; the layer's strings are UTF-8.
+std::wstring Wide(std::string_view text);
+std::string Utf8(std::wstring_view text);
+
+class Win32WindowHolder {
+ public:
+  virtual HWND Handle() const = 0;
+
+ protected:
+  ~Win32WindowHolder() = default;
+};
+
+// The window of any control's native side; nullptr for one that has none.
+HWND HandleOf(const backend::NativeControl& native);
+
+// The top-level window's part in its children's lives: where they go, the font they take, the
+// colour behind them, the focus it hands back when it is activated again, and Tab.
+class Win32Parent {
+ public:
+  virtual HWND Handle() const = 0;
+  virtual HFONT Font() const = 0;
+  virtual HBRUSH Background() const = 0;
+  virtual backend::Point ScrollPosition() const = 0;
+  // The child asks for the focus; a window that is not active gets it only once it is.
+  virtual void FocusChild(HWND child) = 0;
+  // Tab and Shift+Tab on `from`: the next or previous control in the tab order.
+  virtual void FocusNext(HWND from, bool forward) = 0;
+
+ protected:
+  ~Win32Parent() = default;
+};
+
+// What a child window tells its control, found through the window's GWLP_USERDATA.
+class Win32ChildEvents {
+ public:
+  // A notification (WM_COMMAND) from the child to its parent.
+  virtual void Command(WORD /*code*/) {}
+  virtual void FocusEntered() {}
+
+ protected:
+  ~Win32ChildEvents() = default;
+};
+
+// The font a form stores, as the system makes it.
+HFONT MakeWin32Font(const TFont& font);
+
+// The backend's window classes, registered at the first need.
+const wchar_t* FormWindowClass();
+const wchar_t* ImageWindowClass();
+// Where a control's window waits while it has no parent: a child window must always have one.
+HWND ParkingWindow();
+// Posted to a form when a child has gained the focus: lParam is the child.
+constexpr UINT kFocusEnteredMessage = WM_APP + 1;
+// Posted to a form when its client area changed size: wParam is whether the backend resized it.
+constexpr UINT kClientResizedMessage = WM_APP + 2;
+// What an exception escaping a window procedure becomes: the default handler's box, and the loop
+// goes on.
+void HandleWindowProcedureException();
+
+// A window procedure's body: `receive` answers the message or, with nullopt, leaves it to
+// `otherwise`; what it throws stops here, as it must not unwind through the system's code.
+template <class Receive, class Otherwise>
+LRESULT ReceiveOrPass(Receive receive, Otherwise otherwise) {
+  try {
+    if (const std::optional<LRESULT> result = receive()) return *result;
+  } catch (...) {
+    HandleWindowProcedureException();
+    return 0;
+  }
+  return otherwise();
+}
+
+// The layout of a raster's words, which a 32-bit DIB of rows from the top shares.
+inline BITMAPINFO TopDownDibFormat(int width, int height) {
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof(format.bmiHeader);
+  format.bmiHeader.biWidth = width;
+  format.bmiHeader.biHeight = -height;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  return format;
+}
+
+// What every child control does the same way: `Interface` is the seam's class it provides.
+template <class Interface>
+class Win32Child : public Interface, public Win32WindowHolder {
+ public:
+  explicit Win32Child(HWND window) : window_(window) {}
+  ~Win32Child() override {
+    if (window_ != nullptr) DestroyWindow(window_);
+  }
+
+  HWND Handle() const override { return window_; }
+
+  void SetBounds(int left, int top, int width, int height) override {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    Place();
+  }
+  void SetParent(backend::NativeWindow* parent) override {
+    parent_ = dynamic_cast<Win32Parent*>(parent);
+    if (parent_ == nullptr) {
+      ShowWindow(window_, SW_HIDE);
+      ::SetParent(window_, ParkingWindow());
+      return;
+    }
+    ::SetParent(window_, parent_->Handle());
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(parent_->Font()), FALSE);
+    Place();
+    ShowWindow(window_, SW_SHOWNA);
+  }
+  // Windows' screen readers name a control by its window text; the button's is its caption.
+  void SetAccessibleName(std::string_view /*name*/) override {}
+  void SetAccessibleDescription(std::string_view /*description*/) override {}
+
+  // Where the parent's scrolled content puts it now.
+  void Place() {
+    const backend::Point scrolled =
+        parent_ != nullptr ? parent_->ScrollPosition() : backend::Point{};
+    SetWindowPos(window_, nullptr, left_ - scrolled.x, top_ - scrolled.y, width_, height_,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+ protected:
+  Win32Parent* Parent() const { return parent_; }
+
+ private:
+  HWND window_;
+  Win32Parent* parent_ = nullptr;
+  int left_ = 0;
+  int top_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+};

@@ -1,0 +1,365 @@
+// A form's window: a top-level overlapped window whose children are the form's controls, moved
+// together as the content scrolls, with the automatic scroll bars the content's range needs.
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "platform/win32/win32_native.h"
+
+namespace {
+
+class Win32Window : public backend::NativeWindow, public Win32WindowHolder, public Win32Parent {
+ public:
+  explicit Win32Window(TCustomForm& form) : form_(form) {
+    window_ = CreateWindowExW(0, FormWindowClass(), L"",
+                              WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                              nullptr, GetModuleHandleW(nullptr), this);
+    const OwnChange own(*this);
+    ShowScrollBar(window_, SB_BOTH, FALSE);
+  }
+  ~Win32Window() override {
+    // The children are the controls' own, destroyed with them; none may go with this window.
+    for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
+         child = GetWindow(window_, GW_CHILD))
+      ::SetParent(child, ParkingWindow());
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+    if (font_ != nullptr) DeleteObject(font_);
+    if (ownBrush_) DeleteObject(brush_);
+  }
+
+  HWND Handle() const override { return window_; }
+  HFONT Font() const override { return font_; }
+  HBRUSH Background() const override { return brush_; }
+  backend::Point ScrollPosition() const override { return position_; }
+
+  void FocusChild(HWND child) override {
+    focusChild_ = child;
+    // Focusing a child of an inactive window would activate it, as a minimised start must not.
+    if (GetActiveWindow() == window_) ::SetFocus(child);
+  }
+  void FocusNext(HWND from, bool forward) override {
+    std::vector<HWND> order;
+    for (HWND child : tabOrder_)
+      if (IsWindowEnabled(child) && IsWindowVisible(child)) order.push_back(child);
+    if (order.empty()) return;
+    const auto at = std::find(order.begin(), order.end(), from);
+    std::size_t next = 0;
+    if (at != order.end()) {
+      const std::size_t index = static_cast<std::size_t>(at - order.begin());
+      next = forward ? (index + 1) % order.size() : (index + order.size() - 1) % order.size();
+    }
+    FocusChild(order[next]);
+  }
+
+  void SetBounds(int left, int top, int width, int height) override {
+    const OwnChange own(*this);
+    if (IsIconic(window_) || IsZoomed(window_)) {
+      // The bounds it gets back when restored.
+      WINDOWPLACEMENT placement{};
+      placement.length = sizeof(placement);
+      GetWindowPlacement(window_, &placement);
+      placement.rcNormalPosition = RECT{left, top, left + width, top + height};
+      SetWindowPlacement(window_, &placement);
+      return;
+    }
+    SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  void SetParent(backend::NativeWindow* /*parent*/) override {}
+  void SetAccessibleName(std::string_view /*name*/) override {}
+  void SetAccessibleDescription(std::string_view /*description*/) override {}
+
+  void SetCaption(std::string_view caption) override {
+    SetWindowTextW(window_, Wide(caption).c_str());
+  }
+  void SetColor(TColor color) override {
+    if (ownBrush_) DeleteObject(brush_);
+    ownBrush_ = !IsSystemColor(color);
+    brush_ = ownBrush_ ? CreateSolidBrush(color) : GetSysColorBrush(static_cast<int>(color & 0xFF));
+    InvalidateRect(window_, nullptr, TRUE);
+  }
+  void SetFont(const TFont& font) override {
+    HFONT previous = font_;
+    font_ = MakeWin32Font(font);
+    for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT))
+      SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    if (previous != nullptr) DeleteObject(previous);
+  }
+  void SetTabOrder(const std::vector<backend::NativeControl*>& order) override {
+    tabOrder_.clear();
+    for (const backend::NativeControl* control : order)
+      if (HWND child = HandleOf(*control)) tabOrder_.push_back(child);
+  }
+
+  void SetScrollRange(backend::Size range) override {
+    range_ = range;
+    UpdateScrollBars();
+  }
+  void SetScrollPosition(backend::Point position) override {
+    UpdateScrollBars();
+    ScrollTo(position);
+  }
+  backend::Size ClientSize() const override {
+    RECT client{};
+    GetClientRect(window_, &client);
+    return {client.right, client.bottom};
+  }
+
+  void CreateHandle(std::optional<std::string_view> /*taskbarLabel*/) override {}
+
+  void Show(TWindowState state) override {
+    switch (state) {
+      case wsNormal: ShowWindow(window_, SW_SHOWNORMAL); break;
+      case wsMinimized: ShowWindow(window_, SW_SHOWMINNOACTIVE); break;
+      case wsMaximized: ShowWindow(window_, SW_SHOWMAXIMIZED); break;
+    }
+  }
+  void SetState(TWindowState state) override {
+    switch (state) {
+      case wsNormal: ShowWindow(window_, SW_RESTORE); break;
+      case wsMinimized: ShowWindow(window_, SW_MINIMIZE); break;
+      case wsMaximized: ShowWindow(window_, SW_MAXIMIZE); break;
+    }
+  }
+  TWindowState State() const override {
+    if (IsIconic(window_)) return wsMinimized;
+    if (IsZoomed(window_)) return wsMaximized;
+    return wsNormal;
+  }
+  bool Visible() const override { return IsWindowVisible(window_) != FALSE; }
+  // From the loop, as a close by the user comes.
+  void Close() override { PostMessageW(window_, WM_CLOSE, 0, 0); }
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+      auto* self =
+          static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      self->window_ = window;
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    return ReceiveOrPass([&] { return self->Receive(message, wParam, lParam); },
+                         [&] { return DefWindowProcW(window, message, wParam, lParam); });
+  }
+
+ private:
+  // While one lives, what happens to the window is the backend's own doing.
+  class OwnChange {
+   public:
+    explicit OwnChange(Win32Window& window) : window_(window), was_(window.own_) {
+      window_.own_ = true;
+    }
+    OwnChange(const OwnChange&) = delete;
+    OwnChange& operator=(const OwnChange&) = delete;
+    ~OwnChange() { window_.own_ = was_; }
+
+   private:
+    Win32Window& window_;
+    bool was_;
+  };
+
+  std::optional<LRESULT> Receive(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_ERASEBKGND: {
+        RECT client;
+        GetClientRect(window_, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, brush_);
+        return 1;
+      }
+      case WM_CTLCOLORBTN: return reinterpret_cast<LRESULT>(brush_);
+      case WM_SHOWWINDOW:
+        if (wParam && !shownBefore_) {
+          shownBefore_ = true;
+          backend::InputFirstShown(form_);
+        }
+        return std::nullopt;
+      case WM_SIZE:
+        if (!updatingBars_) UpdateScrollBars();
+        if (wParam != SIZE_MINIMIZED) PostMessageW(window_, kClientResizedMessage, own_ ? 1 : 0, 0);
+        return std::nullopt;
+      case kClientResizedMessage: backend::InputClientResized(form_, wParam != 0); return 0;
+      case kFocusEnteredMessage: {
+        const HWND child = reinterpret_cast<HWND>(lParam);
+        if (GetFocus() != child) return 0;
+        focusChild_ = child;
+        if (auto* events = EventsOf(child)) events->FocusEntered();
+        return 0;
+      }
+      case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) return std::nullopt;
+        if (focusChild_ != nullptr && IsWindow(focusChild_)) {
+          ::SetFocus(focusChild_);
+          return 0;
+        }
+        return std::nullopt;
+      case WM_SETFOCUS:
+        if (focusChild_ != nullptr && IsWindow(focusChild_)) ::SetFocus(focusChild_);
+        return 0;
+      case WM_COMMAND:
+        if (lParam != 0) {
+          const HWND child = reinterpret_cast<HWND>(lParam);
+          if (auto* events = EventsOf(child)) events->Command(HIWORD(wParam));
+          // What a handler changed shows now, not once the queue is empty.
+          UpdateWindow(window_);
+          return 0;
+        }
+        return std::nullopt;
+      case WM_HSCROLL: UserScrolled(SB_HORZ, LOWORD(wParam)); return 0;
+      case WM_VSCROLL: UserScrolled(SB_VERT, LOWORD(wParam)); return 0;
+      case WM_MOUSEWHEEL: {
+        const int lines = -GET_WHEEL_DELTA_WPARAM(wParam) * 3 / WHEEL_DELTA;
+        const bool vertical = range_.height > ClientSize().height;
+        backend::Point target = position_;
+        (vertical ? target.y : target.x) += lines * LineStep();
+        ScrollTo(target);
+        backend::InputUserScrolled(form_);
+        return 0;
+      }
+      case WM_CLOSE:
+        ShowWindow(window_, SW_HIDE);
+        backend::InputClosed(form_);
+        return 0;
+      default: return std::nullopt;
+    }
+  }
+
+  static Win32ChildEvents* EventsOf(HWND child) {
+    return reinterpret_cast<Win32ChildEvents*>(GetWindowLongPtrW(child, GWLP_USERDATA));
+  }
+
+  int LineStep() const { return 16; }
+
+  void UserScrolled(int bar, WORD action) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_ALL;
+    GetScrollInfo(window_, bar, &info);
+    int position = bar == SB_HORZ ? position_.x : position_.y;
+    const int page = static_cast<int>(info.nPage);
+    switch (action) {
+      case SB_LINEUP: position -= LineStep(); break;
+      case SB_LINEDOWN: position += LineStep(); break;
+      case SB_PAGEUP: position -= page; break;
+      case SB_PAGEDOWN: position += page; break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: position = info.nTrackPos; break;
+      case SB_TOP: position = 0; break;
+      case SB_BOTTOM: position = info.nMax; break;
+      default: return;
+    }
+    backend::Point target = position_;
+    (bar == SB_HORZ ? target.x : target.y) = position;
+    ScrollTo(target);
+    backend::InputUserScrolled(form_);
+  }
+
+  // Each bar shows while the range exceeds the client area that the bars leave; one bar showing
+  // can make the other needed.
+  void UpdateScrollBars() {
+    if (updatingBars_) return;
+    updatingBars_ = true;
+    const OwnChange own(*this);
+    const LONG style = GetWindowLongW(window_, GWL_STYLE);
+    RECT client{};
+    GetClientRect(window_, &client);
+    const int barWidth = GetSystemMetrics(SM_CXVSCROLL);
+    const int barHeight = GetSystemMetrics(SM_CYHSCROLL);
+    const int width = client.right + ((style & WS_VSCROLL) ? barWidth : 0);
+    const int height = client.bottom + ((style & WS_HSCROLL) ? barHeight : 0);
+    bool horizontal = range_.width > width;
+    bool vertical = range_.height > height;
+    if (vertical && !horizontal) horizontal = range_.width > width - barWidth;
+    if (horizontal && !vertical) vertical = range_.height > height - barHeight;
+    const int pageWidth = width - (vertical ? barWidth : 0);
+    const int pageHeight = height - (horizontal ? barHeight : 0);
+    ShowScrollBar(window_, SB_HORZ, horizontal);
+    ShowScrollBar(window_, SB_VERT, vertical);
+    const backend::Point position = Clamped(position_, pageWidth, pageHeight);
+    for (const auto& [bar, shown, extent, page, at] :
+         {std::tuple{SB_HORZ, horizontal, range_.width, pageWidth, position.x},
+          std::tuple{SB_VERT, vertical, range_.height, pageHeight, position.y}}) {
+      if (!shown) continue;
+      SCROLLINFO info{};
+      info.cbSize = sizeof(info);
+      info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+      info.nMin = 0;
+      info.nMax = extent - 1;
+      info.nPage = static_cast<UINT>(std::max(page, 0));
+      info.nPos = at;
+      SetScrollInfo(window_, bar, &info, TRUE);
+    }
+    updatingBars_ = false;
+    ScrollTo(position);
+  }
+
+  backend::Point Clamped(backend::Point position, int pageWidth, int pageHeight) const {
+    return {std::clamp(position.x, 0, std::max(range_.width - pageWidth, 0)),
+            std::clamp(position.y, 0, std::max(range_.height - pageHeight, 0))};
+  }
+
+  void ScrollTo(backend::Point target) {
+    const backend::Size client = ClientSize();
+    target = Clamped(target, client.width, client.height);
+    if (target == position_) return;
+    const int dx = position_.x - target.x;
+    const int dy = position_.y - target.y;
+    position_ = target;
+    SetScrollPos(window_, SB_HORZ, position_.x, TRUE);
+    SetScrollPos(window_, SB_VERT, position_.y, TRUE);
+    // The children are moved one by one: ScrollWindowEx leaves them where they are while the window
+    // is hidden, as it is when the opening view is set.
+    for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      RECT place;
+      GetWindowRect(child, &place);
+      MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
+      SetWindowPos(child, nullptr, place.left + dx, place.top + dy, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(window_, nullptr, TRUE);
+  }
+
+  TCustomForm& form_;
+  HWND window_ = nullptr;
+  HFONT font_ = nullptr;
+  HBRUSH brush_ = GetSysColorBrush(COLOR_BTNFACE);
+  bool ownBrush_ = false;
+  std::vector<HWND> tabOrder_;
+  HWND focusChild_ = nullptr;
+  backend::Size range_;
+  backend::Point position_;
+  bool shownBefore_ = false;
+  bool updatingBars_ = false;
+  bool own_ = false;
+};
+
+}  // namespace
+
+const wchar_t* FormWindowClass() {
+  static const wchar_t* const name = [] {
+    WNDCLASSEXW formClass{};
+    formClass.cbSize = sizeof(formClass);
+    formClass.style = CS_DBLCLKS;
+    formClass.lpfnWndProc = Win32Window::Procedure;
+    formClass.hInstance = GetModuleHandleW(nullptr);
+    formClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    // The program's icon, where it has one; Windows' own otherwise.
+    formClass.hIcon =
+        static_cast<HICON>(LoadImageW(formClass.hInstance, L"MAINICON", IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    formClass.hIconSm = static_cast<HICON>(LoadImageW(formClass.hInstance, L"MAINICON", IMAGE_ICON,
+                                                      GetSystemMetrics(SM_CXSMICON),
+                                                      GetSystemMetrics(SM_CYSMICON), 0));
+    formClass.lpszClassName = L"SmoothingForm";
+    RegisterClassExW(&formClass);
+    return formClass.lpszClassName;
+  }();
+  return name;
+}
+
+std::unique_ptr<backend::NativeWindow> backend::MakeWindow(TCustomForm& form) {
+  return std::make_unique<Win32Window>(form);
+}
