@@ -1,0 +1,90 @@
+// The smoothing done literally as the program was first written for Windows, 25 GetPixel calls on
+// the source bitmap's memory device context for each result pixel and one SetPixel on the
+// result's, against the fast pass the program runs: bit for bit the same, on the built-in
+// photograph and on random pictures whose every component differs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/win32_native.h"
+#include "smoothing/smooth.h"
+#include "support/raster_compare.h"
+#include "support/test_pictures.h"
+
+namespace {
+
+using smoothing::Raster;
+
+// A raster copied into a 32-bit DIB section selected into a memory device context of its own.
+class MemoryBitmap {
+ public:
+  explicit MemoryBitmap(const Raster& picture) : dc_(CreateCompatibleDC(nullptr)) {
+    const BITMAPINFO format = TopDownDibFormat(picture.Width(), picture.Height());
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(dc_, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap_ == nullptr) throw std::runtime_error("no DIB section");
+    previous_ = SelectObject(dc_, bitmap_);
+    std::copy(picture.Words().begin(), picture.Words().end(), static_cast<std::uint32_t*>(bits));
+  }
+  MemoryBitmap(const MemoryBitmap&) = delete;
+  MemoryBitmap& operator=(const MemoryBitmap&) = delete;
+  ~MemoryBitmap() {
+    SelectObject(dc_, previous_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC Dc() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+};
+
+// Outside the bitmap GetPixel answers CLR_INVALID, whose red level 255 counts as white.
+Raster GdiSmoothed(const Raster& source, int width, int height) {
+  const MemoryBitmap in(source);
+  const MemoryBitmap out(Raster(width, height));
+  for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < height; ++y) {
+      int sum = 0;
+      for (int v = y - 1; v <= y + 3; ++v)
+        for (int u = x - 1; u <= x + 3; ++u) sum += GetRValue(GetPixel(in.Dc(), u, v));
+      const int level = sum / 25;
+      SetPixel(out.Dc(), x, y, RGB(level, level, level));
+    }
+  }
+  Raster result(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) result.SetPixel(x, y, GetPixel(out.Dc(), x, y));
+  return result;
+}
+
+struct Case {
+  std::string name;
+  Raster source;
+  int width;
+  int height;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class GdiSmoothingTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(GdiSmoothingTest, FastPassIsTheLiteralGetPixelOneBitForBit) {
+  const Case& c = GetParam();
+  Raster fast(c.width, c.height, smoothing::Rgb(0, 128, 128));
+  smoothing::Smooth(c.source, fast);
+  EXPECT_TRUE(smoothing::RastersEqual(GdiSmoothed(c.source, c.width, c.height), fast));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , GdiSmoothingTest,
+    ::testing::Values(Case{"BuiltInPhotograph", smoothing::AssetPicture("source.bmp"), 500, 375},
+                      Case{"RandomSameSize", smoothing::RandomPicture(37, 23, 19), 37, 23},
+                      Case{"RandomIntoLarger", smoothing::RandomPicture(9, 7, 20), 14, 11},
+                      Case{"RandomIntoSmaller", smoothing::RandomPicture(20, 20, 21), 5, 6}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,78 @@
+// window_report client <title> | window_report box <caption>: what Windows itself says of a
+// top-level window of the session, for the end-to-end tests on the Linux side, which see only the
+// X windows Wine makes. `client`: "<x> <y> <width> <height>", the client area in screen
+// coordinates. `box`: a message box's parts, one a line: "icon" for an icon, "text <text>" for
+// its message, "button <caption>" for each button. Exit code 1 when there is no such window.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::wstring TextOf(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+void Print(const std::wstring& line) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, line.c_str(), -1, utf8.data(), size, nullptr, nullptr);
+  std::printf("%s\n", utf8.c_str());
+}
+
+// The message's line breaks as "\n", so that each part stays on one line.
+std::wstring OnOneLine(std::wstring text) {
+  std::wstring line;
+  for (wchar_t c : text) {
+    if (c == L'\r') continue;
+    if (c == L'\n') {
+      line += L"\\n";
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: window_report client <title> | window_report box <caption>\n");
+    return 2;
+  }
+  const std::wstring what = argv[1];
+  HWND window = FindWindowW(what == L"box" ? L"#32770" : nullptr, argv[2]);
+  if (window == nullptr || !IsWindowVisible(window)) return 1;
+  if (what == L"client") {
+    RECT client;
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    std::printf("%ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
+    return 0;
+  }
+  for (HWND part = GetWindow(window, GW_CHILD); part != nullptr;
+       part = GetWindow(part, GW_HWNDNEXT)) {
+    const std::wstring kind = ClassOf(part);
+    const LONG style = GetWindowLongW(part, GWL_STYLE);
+    if (kind == L"Static" && (style & SS_TYPEMASK) == SS_ICON) {
+      if (SendMessageW(part, STM_GETICON, 0, 0) != 0) Print(L"icon");
+    } else if (kind == L"Static") {
+      Print(L"text " + OnOneLine(TextOf(part)));
+    } else if (kind == L"Button" && (style & WS_VISIBLE)) {
+      Print(L"button " + TextOf(part));
+    }
+  }
+  return 0;
+}
