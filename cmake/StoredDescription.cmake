@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/PackPictures.cmake)
+
 # smoothing_add_stored_items(<name>)
 #
 # An object library for one program's packed items, filled by the two functions below and linked
@@ -25,24 +27,13 @@ function(smoothing_add_stored_description target)
   set_source_files_properties(${arg_DESCRIPTION} PROPERTIES QT_RESOURCE_ALIAS ${arg_CLASS})
   set(items ${arg_DESCRIPTION})
 
-  foreach(bmp IN LISTS arg_PICTURES)
-    cmake_path(ABSOLUTE_PATH bmp BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
-    cmake_path(GET bmp FILENAME file_name)
-    string(REGEX REPLACE "\\.bmp$" ".picture" item_name ${file_name})
-    if(item_name STREQUAL file_name)
-      message(FATAL_ERROR "smoothing_add_stored_description: ${bmp} does not end in .bmp")
-    endif()
-    set(picture ${out_dir}/${item_name})
-    add_custom_command(
-      OUTPUT ${picture}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
-      COMMAND pack_picture ${bmp} ${picture}
-      DEPENDS pack_picture ${bmp}
-      COMMENT "Packing ${file_name} into its stored form"
-      VERBATIM)
+  smoothing_pack_pictures(pictures DIR ${out_dir} TOOL pack_picture DEPENDS pack_picture
+                          BMPS ${arg_PICTURES})
+  while(pictures)
+    list(POP_FRONT pictures item_name picture)
     set_source_files_properties(${picture} PROPERTIES GENERATED TRUE QT_RESOURCE_ALIAS ${item_name})
     list(APPEND items ${picture})
-  endforeach()
+  endwhile()
 
   qt_add_resources(${target} "stored_${arg_CLASS}" PREFIX /stored FILES ${items} OPTIONS --no-compress)
 endfunction()

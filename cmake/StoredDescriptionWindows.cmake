@@ -2,6 +2,7 @@
 # resource of the .exe under its item name, which FindStoredItem finds with FindResource. The
 # same functions with the same arguments, so that a target packs its items the same way on both.
 # Pictures are packed by the host build's pack_picture (cmake/WineHost.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/PackPictures.cmake)
 
 function(smoothing_add_stored_items name)
   add_library(${name} OBJECT)
@@ -34,23 +35,9 @@ function(smoothing_add_stored_description target)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/stored_items/${target})
   cmake_path(ABSOLUTE_PATH arg_DESCRIPTION BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   set(pairs ${arg_CLASS} ${arg_DESCRIPTION})
-  foreach(bmp IN LISTS arg_PICTURES)
-    cmake_path(ABSOLUTE_PATH bmp BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
-    cmake_path(GET bmp FILENAME file_name)
-    string(REGEX REPLACE "\\.bmp$" ".picture" item_name ${file_name})
-    if(item_name STREQUAL file_name)
-      message(FATAL_ERROR "smoothing_add_stored_description: ${bmp} does not end in .bmp")
-    endif()
-    set(picture ${dir}/${item_name})
-    add_custom_command(
-      OUTPUT ${picture}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-      COMMAND ${smoothing_pack_picture} ${bmp} ${picture}
-      DEPENDS host ${bmp}
-      COMMENT "Packing ${file_name} into its stored form"
-      VERBATIM)
-    list(APPEND pairs ${item_name} ${picture})
-  endforeach()
+  smoothing_pack_pictures(pictures DIR ${dir} TOOL ${smoothing_pack_picture} DEPENDS host
+                          BMPS ${arg_PICTURES})
+  list(APPEND pairs ${pictures})
   smoothing_add_stored_rcdata(${target} stored_${arg_CLASS} ${pairs})
 endfunction()
 
