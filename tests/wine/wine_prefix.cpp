@@ -17,6 +17,12 @@ std::vector<std::string> WineVariables(const std::filesystem::path& folder) {
           "WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree=d;mshtml=d"};
 }
 
+std::vector<std::string> UnderWine(const std::vector<std::string>& argv) {
+  std::vector<std::string> command{"wine"};
+  command.insert(command.end(), argv.begin(), argv.end());
+  return command;
+}
+
 }  // namespace
 
 WinePrefix::WinePrefix(const std::string& name) : folder_(MakeTemporaryFolder("wine-" + name)) {
@@ -62,10 +68,17 @@ std::vector<std::string> WinePrefix::Environment(const XSession& session) const 
 
 ChildProcess WinePrefix::Launch(const XSession& session,
                                 const std::vector<std::string>& argv) const {
-  std::vector<std::string> command{"wine"};
-  command.insert(command.end(), argv.begin(), argv.end());
-  return ChildProcess(command,
+  return ChildProcess(UnderWine(argv),
                       SpawnOptions{Environment(session), (folder_ / "output.log").string(), -1});
+}
+
+ToolOutput WinePrefix::Run(const XSession& session, const std::vector<std::string>& argv,
+                           std::chrono::milliseconds bound) const {
+  return RunTool(UnderWine(argv), Environment(session), bound);
+}
+
+void WinePrefix::WaitForServer(std::chrono::milliseconds bound) const {
+  RunTool({WINESERVER, "-w"}, WineVariables(folder_), bound);
 }
 
 std::string WinePrefix::Output() const { return FileText(folder_ / "output.log"); }

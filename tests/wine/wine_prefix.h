@@ -26,8 +26,16 @@ class WinePrefix {
   std::vector<std::string> Environment(const XSession& session) const;
   // `wine argv...` on the session, its output kept in the prefix's folder.
   ChildProcess Launch(const XSession& session, const std::vector<std::string>& argv) const;
+  // Runs `wine argv...` on the session to its end, within `bound`; its standard output.
+  ToolOutput Run(const XSession& session, const std::vector<std::string>& argv,
+                 std::chrono::milliseconds bound = std::chrono::seconds(30)) const;
+  // Waits, at most `bound`, until every program of the prefix, services included, has ended
+  // and Wine has written the registry back.
+  void WaitForServer(std::chrono::milliseconds bound = std::chrono::seconds(60)) const;
   // What the programs launched so far have printed.
   std::string Output() const;
+  // The prefix's C: drive.
+  std::filesystem::path DriveC() const { return folder_ / "prefix" / "drive_c"; }
 
  private:
   void CopyBuildPrefix();

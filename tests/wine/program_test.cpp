@@ -1,0 +1,269 @@
+// The Windows program under Wine on a private Xvfb with openbox: where its window opens, what the
+// screen shows before and after Space, Enter and a click, closing, the start-up requests a
+// launcher puts in STARTUPINFO, the default handler's box and Application Error. Where the
+// window's content lies is asked of Windows itself (window_report.exe); what it shows is read
+// from the screen and compared with the pictures and the reference smoothing of the source.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "smoothing/smooth.h"
+#include "support/screen.h"
+#include "support/session_test.h"
+#include "support/test_pictures.h"
+#include "support/window_view.h"
+#include "support/x_window.h"
+#include "wine_prefix.h"
+
+namespace e2e {
+namespace {
+
+using smoothing::Raster;
+
+constexpr Rect kStoredBounds{192, 114, 696, 480};
+
+class WineProgramTest : public SessionTest {
+ protected:
+  void TearDown() override {
+    SessionTest::TearDown();
+    if (HasFailure() && prefix_) std::cerr << "Wine's output:\n" << prefix_->Output();
+  }
+
+  // `show` < 0: started as a shell starts it; else through the launcher with that nCmdShow.
+  void Start(const std::string& program = PROGRAM_FILE, int show = -1) {
+    session_.emplace();
+    prefix_.emplace("program");
+    if (show < 0) {
+      program_.emplace(prefix_->Launch(*session_, {program}));
+    } else {
+      program_.emplace(
+          prefix_->Launch(*session_, {START_SHOWN, std::to_string(show), WindowsPath(program)}));
+    }
+  }
+
+  // window_report's lines once it finds the window, empty if it never does.
+  std::vector<std::string> Report(const std::string& what, const std::string& title) {
+    std::vector<std::string> lines;
+    PollUntil([&] {
+      const ToolOutput report = prefix_->Run(*session_, {WINDOW_REPORT, what, title});
+      if (report.status.code != 0) return false;
+      std::istringstream in(report.out);
+      lines.clear();
+      // A Windows program's text output ends its lines in CR LF.
+      for (std::string line; std::getline(in, line);) {
+        if (line.ends_with('\r')) line.pop_back();
+        lines.push_back(line);
+      }
+      return true;
+    });
+    return lines;
+  }
+
+  // The window's viewport as Windows has it (its client area leaves out the scroll bars), at the
+  // scroll position `scroll_y`.
+  View ViewOf(const std::string& title, int scroll_y) {
+    const std::vector<std::string> lines = Report("client", title);
+    View view;
+    if (lines.empty()) {
+      ADD_FAILURE() << "Windows knows no window titled " << title;
+      return view;
+    }
+    std::istringstream in(lines.front());
+    in >> view.client.x >> view.client.y >> view.client.width >> view.client.height;
+    view.viewport_width = view.client.width;
+    view.viewport_height = view.client.height;
+    view.scroll_y = scroll_y;
+    return view;
+  }
+
+  // Opened scrolled just far enough that the button, at the content's bottom, shows.
+  View OpeningView() {
+    View view = ViewOf("Form1", 0);
+    view.scroll_y = kContentBottom - view.viewport_height;
+    return view;
+  }
+
+  // Empty once a screenshot shows `result` beside the unchanged source, else what differs in
+  // the last one taken.
+  std::string WaitUntilShown(const View& view, const Raster& result) {
+    std::string report;
+    PollUntil([&] {
+      const Raster screen = Screenshot(*session_);
+      report = ShownDifferently(screen, view, kImage1Left, source_) +
+               ShownDifferently(screen, view, kImage2Left, result);
+      return report.empty();
+    });
+    return report;
+  }
+
+  Raster Smoothed() const {
+    Raster smoothed = result_;
+    smoothing::ReferenceSmooth(source_, smoothed);
+    return smoothed;
+  }
+
+  ExitStatus WaitForExit() {
+    const std::optional<ExitStatus> status = program_->WaitForExit(std::chrono::seconds(30));
+    if (!status) throw std::runtime_error("the program was still running after 30 s");
+    return *status;
+  }
+
+  const Raster source_ = smoothing::AssetPicture("source.bmp");
+  const Raster result_ = smoothing::AssetPicture("result.bmp");
+  std::optional<WinePrefix> prefix_;
+  std::optional<ChildProcess> program_;
+};
+
+TEST_F(WineProgramTest, OpensAtTheStoredBoundsShowingBothPicturesScrolledToTheButton) {
+  Start();
+  const XWindow window = XWindow::Find(*session_, program_->Pid(), "Form1");
+  EXPECT_EQ(window.Outer(), kStoredBounds);
+  const View view = OpeningView();
+  // Both scroll bars: neither picture fits the client area that the frame leaves.
+  EXPECT_LT(view.viewport_width, kContentRight);
+  EXPECT_GT(view.scroll_y, 0);
+  EXPECT_EQ(WaitUntilShown(view, result_), "");
+  window.Close();
+  EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
+}
+
+struct Press {
+  const char* name;
+  const char* keys;  // xdotool's names; nullptr for a mouse click on the button
+};
+
+void PrintTo(const Press& press, std::ostream* out) { *out << press.name; }
+
+class WinePressTest : public WineProgramTest, public ::testing::WithParamInterface<Press> {};
+
+TEST_P(WinePressTest, ShowsTheSmoothedSourceAndClosingEndsItWithZero) {
+  Start();
+  const XWindow window = XWindow::Find(*session_, program_->Pid(), "Form1");
+  const View view = OpeningView();
+  ASSERT_EQ(WaitUntilShown(view, result_), "");
+  window.Activate();
+  if (GetParam().keys != nullptr) {
+    window.Key(GetParam().keys);
+  } else {
+    const int x = view.client.x + kButton.x + kButton.width / 2;
+    const int y = view.client.y + kButton.y - view.scroll_y + kButton.height / 2;
+    session_->Tool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+    session_->Tool({"xdotool", "click", "1"});
+  }
+  EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");
+  window.Close();
+  EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(, WinePressTest,
+                         ::testing::Values(Press{"Space", "space"}, Press{"Enter", "Return"},
+                                           Press{"KeypadEnter", "KP_Enter"},
+                                           Press{"Click", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct StartUp {
+  const char* name;
+  int show;  // nCmdShow
+  bool maximised;
+  bool iconic;
+};
+
+void PrintTo(const StartUp& start_up, std::ostream* out) { *out << start_up.name; }
+
+class WineStartUpRequestTest : public WineProgramTest,
+                               public ::testing::WithParamInterface<StartUp> {};
+
+TEST_P(WineStartUpRequestTest, OpensAsAsked) {
+  Start(PROGRAM_FILE, GetParam().show);
+  const XWindow window = XWindow::FindByTitle(*session_, "Form1", !GetParam().iconic);
+  ASSERT_TRUE(PollUntil([&] {
+    const std::vector<std::string> state = window.NetWmState();
+    const auto holds = [&](const char* atom) {
+      return std::find(state.begin(), state.end(), atom) != state.end();
+    };
+    return holds("_NET_WM_STATE_MAXIMIZED_VERT") == GetParam().maximised &&
+           holds("_NET_WM_STATE_HIDDEN") == GetParam().iconic &&
+           (window.WmState() == "Iconic") == GetParam().iconic;
+  })) << window.Describe();
+  if (GetParam().iconic) {
+    // Started without taking the keyboard from where it was.
+    EXPECT_EQ(session_->Tool({"xprop", "-root", "_NET_ACTIVE_WINDOW"}).find(window.Id()),
+              std::string::npos);
+  } else if (GetParam().maximised) {
+    EXPECT_EQ(window.Outer(), (Rect{0, 0, session_->Size().width, session_->Size().height}));
+    // The whole content fits: no scroll bars, nothing scrolled.
+    const View view = ViewOf("Form1", 0);
+    EXPECT_GE(view.viewport_width, kContentRight);
+    EXPECT_GE(view.viewport_height, kContentBottom);
+    EXPECT_EQ(WaitUntilShown(view, result_), "");
+  } else {
+    EXPECT_EQ(window.Outer(), kStoredBounds);
+    EXPECT_EQ(WaitUntilShown(OpeningView(), result_), "");
+  }
+  window.Close();
+  EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
+}
+
+// Only SW_SHOWMAXIMIZED and SW_SHOWMINNOACTIVE are read; any other request opens it as stored.
+INSTANTIATE_TEST_SUITE_P(, WineStartUpRequestTest,
+                         ::testing::Values(StartUp{"ShowNormal", 1, false, false},
+                                           StartUp{"ShowMaximized", 3, true, false},
+                                           StartUp{"ShowMinNoActive", 7, false, true},
+                                           StartUp{"ShowMinimizedIsNotLookedAt", 2, false, false},
+                                           StartUp{"HideIsNotLookedAt", 0, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The first click fails: the default handler's box says so, captioned with the application's
+// title, and once it is closed the program goes on and the next press smooths.
+TEST_F(WineProgramTest, AFailingClickShowsTheDefaultHandlersBoxAndTheProgramGoesOn) {
+  Start(CLICK_FAULT_PROGRAM);
+  const XWindow window = XWindow::Find(*session_, program_->Pid(), "Form1");
+  const View view = OpeningView();
+  ASSERT_EQ(WaitUntilShown(view, result_), "");
+  window.Activate();
+  window.Key("space");
+  const XWindow box = XWindow::FindByTitle(*session_, "Smoothing", true);
+  const std::vector<std::string> parts = Report("box", "Smoothing");
+  EXPECT_EQ(std::count(parts.begin(), parts.end(), "icon"), 1) << CommandLine(parts);
+  EXPECT_EQ(std::count(parts.begin(), parts.end(), "text Out of system resources."), 1)
+      << CommandLine(parts);
+  EXPECT_EQ(std::count(parts.begin(), parts.end(), "button OK"), 1) << CommandLine(parts);
+  EXPECT_EQ(parts.size(), 3u) << CommandLine(parts);
+  box.Activate();
+  box.Key("Return");
+  ASSERT_TRUE(PollUntil(
+      [&] { return XWindow::Ids(*session_, program_->Pid(), "Smoothing", true).empty(); }));
+  window.Activate();
+  window.Key("space");
+  EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");
+  window.Close();
+  EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
+}
+
+TEST_F(WineProgramTest, ABrokenDescriptionShowsApplicationErrorAndExitsWithOne) {
+  Start(BROKEN_PROGRAM);
+  const XWindow box = XWindow::FindByTitle(*session_, "Application Error", true);
+  const std::vector<std::string> parts = Report("box", "Application Error");
+  EXPECT_EQ(std::count(parts.begin(), parts.end(), "icon"), 1) << CommandLine(parts);
+  EXPECT_EQ(std::count(parts.begin(), parts.end(), "button OK"), 1) << CommandLine(parts);
+  const auto text = std::find_if(parts.begin(), parts.end(),
+                                 [](const std::string& part) { return part.starts_with("text "); });
+  ASSERT_NE(text, parts.end()) << CommandLine(parts);
+  EXPECT_TRUE(text->starts_with("text Exception EReadError in module smoothing.exe at 0x"))
+      << *text;
+  // The reader's message, after a blank line; it ends in a quote, so no full stop is added.
+  EXPECT_NE(text->find("\\n\\n"), std::string::npos) << *text;
+  EXPECT_TRUE(text->ends_with(": Image1: unknown class 'TPanel'")) << *text;
+  // No window of the form is left to see.
+  EXPECT_TRUE(XWindow::Ids(*session_, program_->Pid(), "Form1", true).empty());
+  box.Activate();
+  box.Key("Return");
+  EXPECT_EQ(WaitForExit().code, 1) << prefix_->Output();
+}
+
+}  // namespace
+}  // namespace e2e
