@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "smoothing/smooth.h"
+#include "start_up.h"
 #include "support/screen.h"
 #include "support/session_test.h"
 #include "support/test_pictures.h"
@@ -165,34 +166,16 @@ INSTANTIATE_TEST_SUITE_P(, WinePressTest,
                                            Press{"Click", nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct StartUp {
-  const char* name;
-  int show;  // nCmdShow
-  bool maximised;
-  bool iconic;
-};
-
-void PrintTo(const StartUp& start_up, std::ostream* out) { *out << start_up.name; }
-
 class WineStartUpRequestTest : public WineProgramTest,
                                public ::testing::WithParamInterface<StartUp> {};
 
 TEST_P(WineStartUpRequestTest, OpensAsAsked) {
   Start(PROGRAM_FILE, GetParam().show);
   const XWindow window = XWindow::FindByTitle(*session_, "Form1", !GetParam().iconic);
-  ASSERT_TRUE(PollUntil([&] {
-    const std::vector<std::string> state = window.NetWmState();
-    const auto holds = [&](const char* atom) {
-      return std::find(state.begin(), state.end(), atom) != state.end();
-    };
-    return holds("_NET_WM_STATE_MAXIMIZED_VERT") == GetParam().maximised &&
-           holds("_NET_WM_STATE_HIDDEN") == GetParam().iconic &&
-           (window.WmState() == "Iconic") == GetParam().iconic;
-  })) << window.Describe();
+  ASSERT_TRUE(ReachesState(window, GetParam())) << window.Describe();
   if (GetParam().iconic) {
     // Started without taking the keyboard from where it was.
-    EXPECT_EQ(session_->Tool({"xprop", "-root", "_NET_ACTIVE_WINDOW"}).find(window.Id()),
-              std::string::npos);
+    EXPECT_FALSE(IsActive(*session_, window));
   } else if (GetParam().maximised) {
     EXPECT_EQ(window.Outer(), (Rect{0, 0, session_->Size().width, session_->Size().height}));
     // The whole content fits: no scroll bars, nothing scrolled.
