@@ -137,9 +137,11 @@ fuzz: $(FUZZ_BUILD)/build.ninja
 	for f in $(FUZZERS); do echo "== $$f"; grep -E '^(Done|stat::|==.*ERROR|SUMMARY)' $(FUZZ_BUILD)/tests/fuzz/$$f.log; done; \
 	exit $$status
 
-bench: build
+bench: build windows
 	$(BUILD)/bench/smoothing_bench
 	$(BUILD)/bench/gui/gui_bench
+	cmake/wine-run.sh $(WINDOWS_BUILD)/wine $(WINDOWS_BUILD)/bench/win32/gdi_bench.exe
+	$(WINDOWS_BUILD)/host/bench/win32/wine_bench
 
 # The Debian package, written into $(BUILD) as smoothing_<version>_<arch>.deb.
 package: build
