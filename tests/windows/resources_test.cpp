@@ -63,10 +63,11 @@ TEST(IconTest, MainIconHoldsEachSizeTheShellDraws) {
 
     std::vector<std::uint32_t> pixels(side * side);
     BITMAPINFO format = TopDownDibFormat(side, side);
-    HDC screen = GetDC(nullptr);
-    ASSERT_EQ(GetDIBits(screen, info.hbmColor, 0, side, pixels.data(), &format, DIB_RGB_COLORS),
+    // A memory device context: the tests run with no display.
+    HDC memory = CreateCompatibleDC(nullptr);
+    ASSERT_EQ(GetDIBits(memory, info.hbmColor, 0, side, pixels.data(), &format, DIB_RGB_COLORS),
               side);
-    ReleaseDC(nullptr, screen);
+    DeleteDC(memory);
     int opaque = 0;
     for (const std::uint32_t pixel : pixels) opaque += (pixel >> 24) != 0;
     EXPECT_GT(opaque, side * side / 4);
