@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
+#include "support/driver.h"
 #include "platform/application.h"
 #include "platform/exception.h"
 

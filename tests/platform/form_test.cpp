@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
+#include "support/driver.h"
 #include "platform/button.h"
 #include "platform/exception.h"
 #include "platform/form.h"
@@ -15,7 +15,7 @@
 #include "platform/image.h"
 #include "support/raster_compare.h"
 #include "support/test_pictures.h"
-#include "test_form.h"
+#include "platform/test_form.h"
 
 namespace {
 

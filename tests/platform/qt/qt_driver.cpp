@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../driver.h"
+#include "support/driver.h"
 #include "platform/native.h"
 #include "support/message_box_watch.h"
 #include "support/widget_testing.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "../driver.h"
-#include "../test_form.h"
+#include "support/driver.h"
+#include "platform/test_form.h"
 #include "platform/native.h"
 #include "support/widget_testing.h"
 

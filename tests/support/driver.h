@@ -1,6 +1,7 @@
 // The test driver: a form's window driven and read the way a user would, on whichever backend the
-// tests are built with (qt/qt_driver.cpp, win32/win32_driver.cpp), so that the same behaviour tests run on
-// every backend. Scroll positions and sizes are those of the window's client area, in pixels.
+// tests are built with (tests/platform/qt/qt_driver.cpp, tests/platform/win32/win32_driver.cpp),
+// so that the same behaviour tests run on every backend. Scroll positions and sizes are those of
+// the window's client area, in pixels.
 // Every call waits until what it did has been handled, repaints included.
 #pragma once
 
