@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "support/driver.h"
 #include "platform/application.h"
 #include "platform/exception.h"
+#include "support/driver.h"
 
 namespace {
 

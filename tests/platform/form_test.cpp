@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "support/driver.h"
 #include "platform/button.h"
 #include "platform/exception.h"
 #include "platform/form.h"
 #include "platform/form_description.h"
 #include "platform/image.h"
+#include "platform/test_form.h"
+#include "support/driver.h"
 #include "support/raster_compare.h"
 #include "support/test_pictures.h"
-#include "platform/test_form.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/driver.h"
 #include "platform/native.h"
+#include "support/driver.h"
 #include "support/message_box_watch.h"
 #include "support/widget_testing.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "support/driver.h"
-#include "platform/test_form.h"
 #include "platform/native.h"
+#include "platform/test_form.h"
+#include "support/driver.h"
 #include "support/widget_testing.h"
 
 namespace {
