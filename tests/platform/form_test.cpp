@@ -176,6 +176,21 @@ TEST(ScrollingTest, ResizingTheWindowLeavesTheView) {
   EXPECT_EQ(driver::ScrollPosition(*form), view);
 }
 
+// Maximised, the whole content fits; restored, the window shows the same top-left corner.
+TEST(ScrollingTest, RestoringAMaximisedStartLeavesTheView) {
+  auto form = MakeForm(kTwoImagesAndAButton);
+  form->SetWindowState(wsMaximized);
+  driver::ShowAndActivate(*form);
+  ASSERT_TRUE(driver::WaitFor([&] { return driver::ClientSize(*form).width >= 350; }));
+  ASSERT_GE(driver::ClientSize(*form).height, 430);
+  EXPECT_EQ(driver::ScrollPosition(*form), (Point{0, 0}));
+  form->SetWindowState(wsNormal);
+  ASSERT_TRUE(driver::WaitFor([&] { return driver::ClientSize(*form).width < 350; }));
+  driver::DrainEvents();
+  EXPECT_EQ(form->WindowState(), wsNormal);
+  EXPECT_EQ(driver::ScrollPosition(*form), (Point{0, 0}));
+}
+
 // Keys go to the focused control; the window scrolls only by its scroll bars and by the focus.
 TEST(ScrollingTest, NoKeyScrollsTheWindow) {
   auto form = MakeForm(kTwoImagesAndAButton);
