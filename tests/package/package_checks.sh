@@ -94,10 +94,11 @@ check_contents() {
     local depends
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
-    local soname path owner
+    # Read whole first: grep -q ending a pipe early would fail objdump's write under pipefail.
+    local soname path owner needed
+    needed=$(objdump -p "$root/usr/bin/smoothing" | awk '$1 == "NEEDED" { print $2 }')
     for soname in libQt6Widgets.so.6 libQt6Core.so.6 libc.so.6; do
-        objdump -p "$root/usr/bin/smoothing" | grep -qE "NEEDED +$soname\$" \
-            || { fail "the program does not link $soname"; continue; }
+        grep -qx "$soname" <<<"$needed" || { fail "the program does not link $soname"; continue; }
         path=$(ldconfig -p | awk -v so="$soname" '$1 == so { print $NF; exit }')
         # dpkg knows a file by the name its package gave it: /lib or /usr/lib, link or target.
         owner=$(dpkg-query -S "$path" "/usr${path#/usr}" "$(realpath "$path")" 2>/dev/null \
