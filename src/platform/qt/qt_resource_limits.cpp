@@ -1,6 +1,7 @@
 #include "platform/qt/qt_resource_limits.h"
 
 #include <dirent.h>
+#include <pthread.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -67,6 +68,16 @@ std::optional<std::string> ResourceLimitProblem(const ResourceLimits& limits) {
 void RequireResourceLimits() {
   Raise(RLIMIT_NOFILE, DescriptorsOpenBelow(std::nullopt) + kDescriptorsNeeded);
   Raise(RLIMIT_AS, kAddressSpaceNeeded);
+  // Threads Qt starts itself (more of them in Qt 6.8) reserve the stack limit each, 8 MB by
+  // default; in a bounded address space they get 512 KiB, which they were measured to fit.
+  if (AddressSpaceLimit()) {
+    pthread_attr_t small{};
+    if (pthread_attr_init(&small) == 0) {
+      pthread_attr_setstacksize(&small, 512 * 1024);
+      pthread_setattr_default_np(&small);
+      pthread_attr_destroy(&small);
+    }
+  }
   const std::optional<std::uint64_t> files = SoftLimit(RLIMIT_NOFILE);
   if (const std::optional<std::string> problem =
           ResourceLimitProblem({files, DescriptorsOpenBelow(files), SoftLimit(RLIMIT_AS)}))
