@@ -70,7 +70,7 @@ void RequireResourceLimits() {
   Raise(RLIMIT_AS, kAddressSpaceNeeded);
   // Threads Qt starts itself (more of them in Qt 6.8) reserve the stack limit each, 8 MB by
   // default; in a bounded address space they get 512 KiB, which they were measured to fit.
-  if (AddressSpaceLimit()) {
+  if (SoftLimit(RLIMIT_AS)) {
     pthread_attr_t small{};
     if (pthread_attr_init(&small) == 0) {
       pthread_attr_setstacksize(&small, 512 * 1024);
