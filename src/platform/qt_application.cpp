@@ -9,6 +9,7 @@
 #include "platform/application.h"
 #include "platform/internal/qt_messages.h"
 #include "platform/internal/resource_limits.h"
+#include "platform/internal/session_bus.h"
 #include "platform/internal/standard_streams.h"
 
 namespace {
@@ -67,6 +68,7 @@ void RequirePaintableScreen() {
 std::unique_ptr<QApplication> MakeQtApplication(std::string programName) {
   GuardStandardStreams();
   RequireResourceLimits();
+  LeaveOutSilentSessionBus();
   // Scaling by the device-pixel ratio would resample the pictures; fonts still follow the
   // screen's resolution without it.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");

@@ -178,6 +178,11 @@ PlatformStartWatch::~PlatformStartWatch() {
 }
 
 void FailToRun(std::string_view problem) {
+  Tell(problem);
+  std::_Exit(1);
+}
+
+void Tell(std::string_view problem) {
   std::string name = "smoothing";
   try {
     if (std::string file = ProgramFileName(); !file.empty()) name = std::move(file);
@@ -187,7 +192,6 @@ void FailToRun(std::string_view problem) {
   std::fprintf(stderr, "%s: %.*s\n", name.c_str(), static_cast<int>(problem.size()),
                problem.data());
   std::fflush(stderr);
-  std::_Exit(1);
 }
 
 bool ReadPlatformMessage(std::string_view message, PlatformFailure& failure) {
