@@ -33,6 +33,8 @@ PACKAGES := $(BUILD_DEPENDS) ninja-build libgtest-dev libgmock-dev libbenchmark-
             dbus-daemon at-spi2-core python3-pyatspi qt6-wayland weston xwayland \
             dpkg-dev file desktop-file-utils appstream lintian devscripts \
             clang-$(CLANG_MAJOR) libclang-rt-$(CLANG_MAJOR)-dev clang-format
+# `make bench` adds the comparison row's OpenCV.
+BENCH_PACKAGES := libopencv-core-dev libopencv-imgproc-dev
 
 .PHONY: all deps build-depends configure build run test format format-check fuzz bench package clean
 
@@ -144,7 +146,11 @@ fuzz: $(FUZZ_BUILD)/build.ninja
 	for f in $(FUZZERS); do echo "== $$f"; grep -E '^(Done|stat::|==.*ERROR|SUMMARY)' $(FUZZ_BUILD)/tests/fuzz/$$f.log; done; \
 	exit $$status
 
+# The packages go to deps, which build runs first; cmake is asked again, as a build configured
+# before they were installed found no OpenCV.
+bench: PACKAGES += $(BENCH_PACKAGES)
 bench: build
+	cmake $(BUILD) >/dev/null && cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bench/smoothing_bench
 	$(BUILD)/bench/gui/gui_bench
 

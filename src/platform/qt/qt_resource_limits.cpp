@@ -62,24 +62,48 @@ std::optional<std::string> ResourceLimitProblem(const ResourceLimits& limits) {
            std::to_string(*limits.addressSpace / 1024) + " kB; it needs " +
            std::to_string(kAddressSpaceNeeded / 1024) + " kB";
   }
+  if (limits.stack && *limits.stack < kStackNeeded) {
+    return "the limit on stack size (ulimit -s) is " + std::to_string(*limits.stack / 1024) +
+           " kB; it needs " + std::to_string(kStackNeeded / 1024) + " kB";
+  }
   return std::nullopt;
 }
 
 void RequireResourceLimits() {
   Raise(RLIMIT_NOFILE, DescriptorsOpenBelow(std::nullopt) + kDescriptorsNeeded);
   Raise(RLIMIT_AS, kAddressSpaceNeeded);
-  // Threads Qt starts itself (more of them in Qt 6.8) reserve the stack limit each, 8 MB by
-  // default; in a bounded address space they get 512 KiB, which they were measured to fit.
-  if (SoftLimit(RLIMIT_AS)) {
-    pthread_attr_t small{};
-    if (pthread_attr_init(&small) == 0) {
-      pthread_attr_setstacksize(&small, 512 * 1024);
-      pthread_setattr_default_np(&small);
-      pthread_attr_destroy(&small);
-    }
-  }
+  // The main thread's stack grows as far as the soft limit is at the time.
+  Raise(RLIMIT_STACK, kStackNeeded);
   const std::optional<std::uint64_t> files = SoftLimit(RLIMIT_NOFILE);
+  if (const std::optional<std::string> problem = ResourceLimitProblem(
+          {files, DescriptorsOpenBelow(files), SoftLimit(RLIMIT_AS), SoftLimit(RLIMIT_STACK)}))
+    FailToRun(*problem);
+  pthread_attr_t threads;
+  if (pthread_getattr_default_np(&threads) == 0) {
+    pthread_attr_setstacksize(&threads, kThreadStack);
+    pthread_setattr_default_np(&threads);
+    pthread_attr_destroy(&threads);
+  }
+}
+
+std::uint64_t AddressSpaceNeededFor(ScreenExtent screen) {
+  const std::uint64_t pixels = static_cast<std::uint64_t>(std::max(screen.width, 0)) *
+                               static_cast<std::uint64_t>(std::max(screen.height, 0));
+  return std::max(kAddressSpaceNeeded, kAddressSpaceBesideWindow + pixels * kWindowBytesPerPixel);
+}
+
+std::optional<std::string> ScreenAddressSpaceProblem(std::optional<std::uint64_t> addressSpace,
+                                                     ScreenExtent screen) {
+  const std::uint64_t needed = AddressSpaceNeededFor(screen);
+  if (!addressSpace || *addressSpace >= needed) return std::nullopt;
+  return "the limit on address space (ulimit -v) is " + std::to_string(*addressSpace / 1024) +
+         " kB; a window filling the " + std::to_string(screen.width) + " x " +
+         std::to_string(screen.height) + " screen needs " + std::to_string(needed / 1024) + " kB";
+}
+
+void RequireAddressSpaceFor(ScreenExtent screen) {
+  Raise(RLIMIT_AS, AddressSpaceNeededFor(screen));
   if (const std::optional<std::string> problem =
-          ResourceLimitProblem({files, DescriptorsOpenBelow(files), SoftLimit(RLIMIT_AS)}))
+          ScreenAddressSpaceProblem(SoftLimit(RLIMIT_AS), screen))
     FailToRun(*problem);
 }
