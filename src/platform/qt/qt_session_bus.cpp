@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/internal/qt_messages.h"
+#include "platform/qt/qt_messages.h"
 
 namespace {
 
