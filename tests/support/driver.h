@@ -105,7 +105,7 @@ class PaintCounter {
 };
 
 // A message box as it showed: its caption, text, icon and buttons.
-struct MessageBox {
+struct ShownBox {
   std::string caption;
   std::string text;
   bool errorIcon = false;
@@ -114,6 +114,6 @@ struct MessageBox {
 
 // The message boxes shown while `action` runs, in order; each is closed by its OK button (or
 // dismissed, when it has none) once it has been read.
-std::vector<MessageBox> MessageBoxesShownDuring(const std::function<void()>& action);
+std::vector<ShownBox> MessageBoxesShownDuring(const std::function<void()>& action);
 
 }  // namespace driver

@@ -154,10 +154,10 @@ PaintCounter::PaintCounter(const TControl& control) : watch_(new Watch(WidgetOf(
 PaintCounter::~PaintCounter() { delete watch_; }
 int PaintCounter::Paints() const { return watch_->counter.paints; }
 
-std::vector<MessageBox> MessageBoxesShownDuring(const std::function<void()>& action) {
-  std::vector<MessageBox> seen;
+std::vector<ShownBox> MessageBoxesShownDuring(const std::function<void()>& action) {
+  std::vector<ShownBox> seen;
   for (const BoxReport& report : ::MessageBoxesShownDuring(action)) {
-    MessageBox box{report.title, report.text, report.icon == QMessageBox::Critical, {}};
+    ShownBox box{report.title, report.text, report.icon == QMessageBox::Critical, {}};
     if (report.buttons.testFlag(QMessageBox::Ok)) box.buttons.push_back("OK");
     if (report.buttons.testFlag(QMessageBox::Cancel)) box.buttons.push_back("Cancel");
     // Buttons of other kinds, named or not, still count.
