@@ -175,10 +175,12 @@ fuzz: $(FUZZ_BUILD)/build.ninja
 # The packages go to deps, which build runs first; cmake is asked again, as a build configured
 # before they were installed found no OpenCV.
 bench: PACKAGES += $(BENCH_PACKAGES)
-bench: build
+bench: build windows
 	cmake $(BUILD) >/dev/null && cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bench/smoothing_bench
 	$(BUILD)/bench/gui/gui_bench
+	cmake/wine-run.sh $(WINDOWS_BUILD)/wine $(WINDOWS_BUILD)/bench/win32/gdi_bench.exe
+	$(WINDOWS_BUILD)/host/bench/win32/wine_bench
 
 # The Debian package, written into $(BUILD) as smoothing_<version>_<arch>.deb.
 package: build

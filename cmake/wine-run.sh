@@ -3,7 +3,7 @@
 # Wine in the build's own prefix, <wine folder>/prefix, with a home folder beside it, so that nothing
 # reaches the user's ~/.wine or $HOME. cmake/WinePrefix.cmake makes the folder.
 set -e
-root=$1
+root=$(realpath -m "$1")
 shift
 if [ ! -f "$root/prefix/.made" ]; then
   echo "wine-run.sh: no Wine prefix in $root (it is made by the build's wine_prefix target)" >&2

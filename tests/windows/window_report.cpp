@@ -1,8 +1,12 @@
-// window_report client <title> | window_report box <caption>: what Windows itself says of a
-// top-level window of the session, for the end-to-end tests on the Linux side, which see only the
-// X windows Wine makes. `client`: "<x> <y> <width> <height>", the client area in screen
-// coordinates. `box`: a message box's parts, one a line: "icon" for an icon, "text <text>" for
-// its message, "button <caption>" for each button. Exit code 1 when there is no such window.
+// window_report client|controls <title> | box <caption> | text-height <face> <height>: what
+// Windows itself says of a top-level window of the session, for the end-to-end tests on the Linux
+// side, which see only the X windows Wine makes. Exit code 1 when there is no such window.
+// - client: "<x> <y> <width> <height>", the client area in screen coordinates;
+// - controls: "<class> <left> <top> <width> <height>" for each child in client coordinates (Wine
+//   tells no other process a window's scroll position, nor lends it a font);
+// - box: a message box's parts, one a line: "icon" for an icon, "text <text>" for its message,
+//   "button <caption>" for each button;
+// - text-height: the height of a line of text in that font on the screen.
 #include <windows.h>
 
 #include <cstdio>
@@ -47,8 +51,28 @@ std::wstring OnOneLine(std::wstring text) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 4 && std::wstring(argv[1]) == L"text-height") {
+    // Described by LOGFONT, as a font dialog would, and measured as a line of text is laid out.
+    LOGFONTW description{};
+    description.lfHeight = _wtoi(argv[3]);
+    description.lfWeight = FW_NORMAL;
+    description.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(description.lfFaceName, argv[2], LF_FACESIZE);
+    HFONT font = CreateFontIndirectW(&description);
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, font);
+    SIZE line{};
+    GetTextExtentPoint32W(screen, L"Button1", 7, &line);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(font);
+    std::printf("%ld\n", line.cy);
+    return 0;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: window_report client <title> | window_report box <caption>\n");
+    std::fprintf(stderr,
+                 "usage: window_report client|controls <title> | box <caption> | "
+                 "text-height <face> <height>\n");
     return 2;
   }
   const std::wstring what = argv[1];
@@ -60,6 +84,18 @@ int wmain(int argc, wchar_t** argv) {
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
     std::printf("%ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
+    return 0;
+  }
+  if (what == L"controls") {
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      RECT place;
+      GetWindowRect(child, &place);
+      MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+      Print(ClassOf(child) + L" " + std::to_wstring(place.left) + L" " +
+            std::to_wstring(place.top) + L" " + std::to_wstring(place.right - place.left) + L" " +
+            std::to_wstring(place.bottom - place.top));
+    }
     return 0;
   }
   for (HWND part = GetWindow(window, GW_CHILD); part != nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "start_up.h"
 #include "support/x_window.h"
 #include "wine_prefix.h"
 
@@ -15,10 +16,6 @@ namespace e2e {
 namespace {
 
 constexpr char kTitle[] = "Bare window";
-
-bool Holds(const std::vector<std::string>& atoms, const std::string& atom) {
-  return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
-}
 
 // The window closed as a window manager's close button does, and the program's exit awaited.
 void ExpectClosesWithZero(const XWindow& window, ChildProcess& program, const WinePrefix& prefix) {
@@ -37,16 +34,6 @@ TEST(WineHarnessTest, TheWindowHasTheOuterRectangleItAsksFor) {
   ExpectClosesWithZero(window, program, prefix);
 }
 
-struct StartUp {
-  const char* name;
-  int show;  // nCmdShow
-  // What the window manager says of the window once it is there.
-  bool maximised;
-  bool iconic;
-};
-
-void PrintTo(const StartUp& start_up, std::ostream* out) { *out << start_up.name; }
-
 class WineStartUpTest : public ::testing::TestWithParam<StartUp> {};
 
 TEST_P(WineStartUpTest, TheLaunchersRequestReachesTheWindow) {
@@ -56,21 +43,13 @@ TEST_P(WineStartUpTest, TheLaunchersRequestReachesTheWindow) {
       session, {START_SHOWN, std::to_string(GetParam().show), WindowsPath(BARE_WINDOW)});
   const XWindow window = XWindow::FindByTitle(session, kTitle, !GetParam().iconic);
 
-  std::vector<std::string> state;
-  ASSERT_TRUE(PollUntil([&] {
-    state = window.NetWmState();
-    return Holds(state, "_NET_WM_STATE_MAXIMIZED_VERT") == GetParam().maximised &&
-           Holds(state, "_NET_WM_STATE_HIDDEN") == GetParam().iconic &&
-           (window.WmState() == "Iconic") == GetParam().iconic;
-  })) << window.Describe();
-  EXPECT_EQ(Holds(state, "_NET_WM_STATE_MAXIMIZED_HORZ"), GetParam().maximised);
+  ASSERT_TRUE(ReachesState(window, GetParam())) << window.Describe();
   if (GetParam().maximised) {
     EXPECT_EQ(window.Outer(), (Rect{0, 0, session.Size().width, session.Size().height}));
   }
   if (GetParam().iconic) {
     // Started without activation: the keyboard stays where it was.
-    EXPECT_EQ(session.Tool({"xprop", "-root", "_NET_ACTIVE_WINDOW"}).find(window.Id()),
-              std::string::npos);
+    EXPECT_FALSE(IsActive(session, window));
   } else if (!GetParam().maximised) {
     EXPECT_EQ(window.Outer(), (Rect{192, 114, 696, 480}));
   }
@@ -83,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(, WineStartUpTest,
                                                    false},
                                            StartUp{"MinimisedWithoutActivation",
                                                    7 /* SW_SHOWMINNOACTIVE */, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         StartUpName);
 
 }  // namespace
 }  // namespace e2e

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "smoothing/smooth.h"
+#include "start_up.h"
 #include "support/screen.h"
 #include "support/session_test.h"
 #include "support/test_pictures.h"
@@ -46,10 +48,12 @@ class WineProgramTest : public SessionTest {
   }
 
   // window_report's lines once it finds the window, empty if it never does.
-  std::vector<std::string> Report(const std::string& what, const std::string& title) {
+  std::vector<std::string> Report(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{WINDOW_REPORT};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> lines;
     PollUntil([&] {
-      const ToolOutput report = prefix_->Run(*session_, {WINDOW_REPORT, what, title});
+      const ToolOutput report = prefix_->Run(*session_, argv);
       if (report.status.code != 0) return false;
       std::istringstream in(report.out);
       lines.clear();
@@ -66,7 +70,7 @@ class WineProgramTest : public SessionTest {
   // The window's viewport as Windows has it (its client area leaves out the scroll bars), at the
   // scroll position `scroll_y`.
   View ViewOf(const std::string& title, int scroll_y) {
-    const std::vector<std::string> lines = Report("client", title);
+    const std::vector<std::string> lines = Report({"client", title});
     View view;
     if (lines.empty()) {
       ADD_FAILURE() << "Windows knows no window titled " << title;
@@ -165,34 +169,16 @@ INSTANTIATE_TEST_SUITE_P(, WinePressTest,
                                            Press{"Click", nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct StartUp {
-  const char* name;
-  int show;  // nCmdShow
-  bool maximised;
-  bool iconic;
-};
-
-void PrintTo(const StartUp& start_up, std::ostream* out) { *out << start_up.name; }
-
 class WineStartUpRequestTest : public WineProgramTest,
                                public ::testing::WithParamInterface<StartUp> {};
 
 TEST_P(WineStartUpRequestTest, OpensAsAsked) {
   Start(PROGRAM_FILE, GetParam().show);
   const XWindow window = XWindow::FindByTitle(*session_, "Form1", !GetParam().iconic);
-  ASSERT_TRUE(PollUntil([&] {
-    const std::vector<std::string> state = window.NetWmState();
-    const auto holds = [&](const char* atom) {
-      return std::find(state.begin(), state.end(), atom) != state.end();
-    };
-    return holds("_NET_WM_STATE_MAXIMIZED_VERT") == GetParam().maximised &&
-           holds("_NET_WM_STATE_HIDDEN") == GetParam().iconic &&
-           (window.WmState() == "Iconic") == GetParam().iconic;
-  })) << window.Describe();
+  ASSERT_TRUE(ReachesState(window, GetParam())) << window.Describe();
   if (GetParam().iconic) {
     // Started without taking the keyboard from where it was.
-    EXPECT_EQ(session_->Tool({"xprop", "-root", "_NET_ACTIVE_WINDOW"}).find(window.Id()),
-              std::string::npos);
+    EXPECT_FALSE(IsActive(*session_, window));
   } else if (GetParam().maximised) {
     EXPECT_EQ(window.Outer(), (Rect{0, 0, session_->Size().width, session_->Size().height}));
     // The whole content fits: no scroll bars, nothing scrolled.
@@ -217,6 +203,71 @@ INSTANTIATE_TEST_SUITE_P(, WineStartUpRequestTest,
                                            StartUp{"HideIsNotLookedAt", 0, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A screen of another resolution, as Windows' display settings set it: the font follows the
+// screen and the controls follow the font's height, in the proportion to the stored TextHeight
+// 13, the pictures' places with them but not their size; the window's outer frame keeps its
+// size. Where the controls lie is read relative to Image1,
+// as Wine tells no other process how far the window is scrolled.
+class WineScalingTest : public WineProgramTest, public ::testing::WithParamInterface<int> {};
+
+int Scaled(int value, int numerator, int denominator) {
+  const long long product = static_cast<long long>(value) * numerator;
+  const long long magnitude = (std::llabs(product) + denominator / 2) / denominator;
+  return static_cast<int>(product < 0 ? -magnitude : magnitude);
+}
+
+TEST_P(WineScalingTest, ControlsFollowTheFontAtTheScreensResolution) {
+  const int dpi = GetParam();
+  session_.emplace();
+  prefix_.emplace("scaling");
+  ASSERT_EQ(prefix_
+                ->Run(*session_, {"reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels",
+                                  "/t", "REG_DWORD", "/d", std::to_string(dpi), "/f"})
+                .status.code,
+            0);
+  program_.emplace(prefix_->Launch(*session_, {PROGRAM_FILE}));
+  const XWindow window = XWindow::Find(*session_, program_->Pid(), "Form1");
+  EXPECT_EQ(window.Outer(), kStoredBounds);
+
+  // The stored font's height at this resolution, and what a line of it measures here.
+  const std::string height = std::to_string(Scaled(-11, dpi, 96));
+  const std::vector<std::string> measured = Report({"text-height", "MS Sans Serif", height});
+  ASSERT_EQ(measured.size(), 1u);
+  // At the stored resolution nothing is scaled, whatever the font measures.
+  const int multiplier = dpi == 96 ? 13 : std::stoi(measured.front());
+
+  std::vector<Rect> images;
+  std::vector<Rect> buttons;
+  for (const std::string& line : Report({"controls", "Form1"})) {
+    std::istringstream in(line);
+    std::string kind;
+    Rect place;
+    in >> kind >> place.x >> place.y >> place.width >> place.height;
+    (kind == "Button" ? buttons : images).push_back(place);
+  }
+  ASSERT_EQ(images.size(), 2u);
+  ASSERT_EQ(buttons.size(), 1u);
+  std::sort(images.begin(), images.end(), [](const Rect& a, const Rect& b) { return a.x < b.x; });
+  const Rect& image1 = images[0];
+  const auto relative = [&](const Rect& place) {
+    return Rect{place.x - image1.x, place.y - image1.y, place.width, place.height};
+  };
+  const auto scaled = [&](Rect stored, bool sized) {
+    return Rect{Scaled(stored.x, multiplier, 13) - Scaled(kImage1Left, multiplier, 13),
+                Scaled(stored.y, multiplier, 13) - Scaled(kPictureTop, multiplier, 13),
+                sized ? Scaled(stored.width, multiplier, 13) : stored.width,
+                sized ? Scaled(stored.height, multiplier, 13) : stored.height};
+  };
+  EXPECT_EQ(relative(image1), scaled({kImage1Left, kPictureTop, 500, 375}, false));
+  EXPECT_EQ(relative(images[1]), scaled({kImage2Left, kPictureTop, 500, 375}, false));
+  EXPECT_EQ(relative(buttons[0]), scaled(kButton, true)) << "a line of text " << measured.front();
+  window.Close();
+  EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(, WineScalingTest, ::testing::Values(96, 120, 144),
+                         [](const auto& info) { return std::to_string(info.param) + "dpi"; });
+
 // The first click fails: the default handler's box says so, captioned with the application's
 // title, and once it is closed the program goes on and the next press smooths.
 TEST_F(WineProgramTest, AFailingClickShowsTheDefaultHandlersBoxAndTheProgramGoesOn) {
@@ -227,7 +278,7 @@ TEST_F(WineProgramTest, AFailingClickShowsTheDefaultHandlersBoxAndTheProgramGoes
   window.Activate();
   window.Key("space");
   const XWindow box = XWindow::FindByTitle(*session_, "Smoothing", true);
-  const std::vector<std::string> parts = Report("box", "Smoothing");
+  const std::vector<std::string> parts = Report({"box", "Smoothing"});
   EXPECT_EQ(std::count(parts.begin(), parts.end(), "icon"), 1) << CommandLine(parts);
   EXPECT_EQ(std::count(parts.begin(), parts.end(), "text Out of system resources."), 1)
       << CommandLine(parts);
@@ -247,7 +298,7 @@ TEST_F(WineProgramTest, AFailingClickShowsTheDefaultHandlersBoxAndTheProgramGoes
 TEST_F(WineProgramTest, ABrokenDescriptionShowsApplicationErrorAndExitsWithOne) {
   Start(BROKEN_PROGRAM);
   const XWindow box = XWindow::FindByTitle(*session_, "Application Error", true);
-  const std::vector<std::string> parts = Report("box", "Application Error");
+  const std::vector<std::string> parts = Report({"box", "Application Error"});
   EXPECT_EQ(std::count(parts.begin(), parts.end(), "icon"), 1) << CommandLine(parts);
   EXPECT_EQ(std::count(parts.begin(), parts.end(), "button OK"), 1) << CommandLine(parts);
   const auto text = std::find_if(parts.begin(), parts.end(),

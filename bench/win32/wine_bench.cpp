@@ -1,0 +1,152 @@
+// Launch to painted and a real Space press of the Windows program under Wine, measured from
+// outside on one private Xvfb with openbox and one Wine prefix, beside a bare Win32 window of the
+// same outer bounds (bare_window.cpp), the two launched in turn, the order turned round each
+// iteration. Times run from the spawn of `wine`:
+// - painted: a row of the client reads back from the server in its final colours, for the
+//   program a row of the source picture, for the bare window the button face;
+// - Space: from the key sent through XTEST to the first read that finds a result pixel changed,
+//   beside the floor of that same read when nothing changes.
+// One untimed launch of the program comes first: it finds where the rows lie, and brings Wine's
+// own services up, as a user's first start of the day does.
+//
+//   wine_bench [iterations]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/gui/median.h"
+#include "bench/server_connection.h"
+#include "support/test_pictures.h"
+#include "support/x_window.h"
+#include "wine_prefix.h"
+
+namespace {
+
+using bench::Probe;
+using bench::Strip;
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Reads until `done`, as fast as the server answers; throws after 60 s.
+template <typename Done>
+void Await(Done done, const char* what) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (Clock::now() > deadline) throw std::runtime_error(std::string("never ") + what);
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+}
+
+struct Layout {
+  Strip source_row;  // the program painted
+  Strip face_row;    // the bare window painted
+  Probe result;
+};
+
+void Close(const e2e::XWindow& window, e2e::ChildProcess& program) {
+  window.Close();
+  if (!program.WaitForExit(std::chrono::seconds(30)))
+    throw std::runtime_error("a window did not close");
+}
+
+// Where the opening view lies, as Windows itself says (window_report.exe), and what it shows.
+Layout Calibrate(const e2e::XSession& session, const e2e::WinePrefix& prefix,
+                 const bench::ServerConnection& server) {
+  e2e::ChildProcess program = prefix.Launch(session, {PROGRAM_FILE});
+  const e2e::XWindow window = e2e::XWindow::Find(session, program.Pid(), "Form1");
+  e2e::Rect client;
+  std::string report;
+  e2e::PollUntil([&] {
+    const e2e::ToolOutput answer = prefix.Run(session, {WINDOW_REPORT, "client", "Form1"});
+    report = answer.out;
+    return answer.status.code == 0;
+  });
+  std::istringstream(report) >> client.x >> client.y >> client.width >> client.height;
+  // The opening view ends at the button's bottom, the content's.
+  const int scroll_y = 537 - client.height;
+  const int row = 200;
+  const smoothing::Raster source = smoothing::AssetPicture("source.bmp");
+  Layout layout;
+  layout.source_row = {client.x + 8, client.y + row, {}};
+  for (int x = 0; x < source.Width(); ++x)
+    layout.source_row.colours.push_back(source.Pixel(x, row + scroll_y - 8));
+  layout.result = {client.x + 540, client.y + row, smoothing::Rgb(0, 128, 128)};
+  Await([&] { return server.Shows(layout.source_row); }, "painted the source");
+  // Left of the pictures the form's own colour shows: the button face.
+  const smoothing::Colour face = server.Pixel(client.x + 2, client.y + row).value_or(0);
+  layout.face_row = {client.x + 8, client.y + row, std::vector<smoothing::Colour>(500, face)};
+  Close(window, program);
+  return layout;
+}
+
+struct Samples {
+  std::vector<double> painted;
+  std::vector<double> space;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int iterations = argc > 1 ? std::atoi(argv[1]) : 15;
+  const e2e::XSession session;
+  const e2e::WinePrefix prefix("bench");
+  const bench::ServerConnection server(session.Display());
+  const Layout layout = Calibrate(session, prefix, server);
+
+  Samples program;
+  Samples bare;
+  std::vector<double> floor;
+  const auto measure_program = [&] {
+    const Clock::time_point start = Clock::now();
+    e2e::ChildProcess child = prefix.Launch(session, {PROGRAM_FILE});
+    Await([&] { return server.Shows(layout.source_row); }, "painted the source");
+    program.painted.push_back(MillisecondsSince(start));
+    const e2e::XWindow window = e2e::XWindow::Find(session, child.Pid(), "Form1");
+    window.Activate();
+    for (int i = 0; i < 5; ++i) {
+      const Clock::time_point read = Clock::now();
+      server.Pixel(layout.result.x, layout.result.y);
+      floor.push_back(MillisecondsSince(read));
+    }
+    const Clock::time_point press = Clock::now();
+    server.PressSpace();
+    Await([&] { return server.Pixel(layout.result.x, layout.result.y) != layout.result.before; },
+          "showed a result pixel");
+    program.space.push_back(MillisecondsSince(press));
+    Close(window, child);
+  };
+  const auto measure_bare = [&] {
+    const Clock::time_point start = Clock::now();
+    e2e::ChildProcess child = prefix.Launch(session, {BARE_WINDOW});
+    Await([&] { return server.Shows(layout.face_row); }, "painted the bare window");
+    bare.painted.push_back(MillisecondsSince(start));
+    Close(e2e::XWindow::Find(session, child.Pid(), "Bare window"), child);
+  };
+  for (int i = 0; i < iterations; ++i) {
+    if (i % 2 == 0) {
+      measure_program();
+      measure_bare();
+    } else {
+      measure_bare();
+      measure_program();
+    }
+  }
+
+  const double painted = Median(program.painted);
+  const double bare_painted = Median(bare.painted);
+  std::printf("Under Wine, medians of %d launches of each:\n\n", iterations);
+  std::printf("| | program | bare Win32 window | program / bare |\n|---|---|---|---|\n");
+  std::printf("| launch to painted | %.1f ms | %.1f ms | %.2fx |\n", painted, bare_painted,
+              painted / bare_painted);
+  std::printf("| Space to first result pixel | %.2f ms | | |\n", Median(program.space));
+  std::printf("| one read of that pixel (floor) | %.3f ms | | |\n", Median(floor));
+  return 0;
+}
