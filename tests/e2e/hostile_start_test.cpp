@@ -155,9 +155,11 @@ TEST(FatalWarnings, TheWarningIsShownBeforeQtAborts) {
   const std::filesystem::path output = folder.Path() / "output";
   ChildProcess program(
       {PROGRAM_FILE},
-      SpawnOptions{EnvironmentWith({"QT_QPA_PLATFORM=offscreen", "QT_FATAL_WARNINGS=1"},
-                                   {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY"}),
-                   output, -1});
+      // A UTF-8 locale, or the first warning would be Qt's about the locale, not this one.
+      SpawnOptions{
+          EnvironmentWith({"QT_QPA_PLATFORM=offscreen", "QT_FATAL_WARNINGS=1", "LC_ALL=C.UTF-8"},
+                          {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY"}),
+          output, -1});
   const std::optional<ExitStatus> status = program.WaitForExit(std::chrono::seconds(20));
   const std::string said = FileText(output);
   ASSERT_TRUE(status) << "still running; it said:\n" << said;
