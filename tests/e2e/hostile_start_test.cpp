@@ -150,21 +150,23 @@ TEST_F(HostileStart, ALargeScreenAtTheLimitItAsksForPaintsMaximised) {
 
 // QT_FATAL_WARNINGS aborts at the first warning, which Qt gives while its platform starts, when
 // the program holds what Qt says back: the abort came with nothing on standard error.
+// Qt 6.4 warns of the unset XDG_RUNTIME_DIR as its platform starts, Qt 6.8 of the locale that is
+// not UTF-8 (and of no runtime folder there): either is the first warning, and so fatal.
 TEST(FatalWarnings, TheWarningIsShownBeforeQtAborts) {
   const TemporaryFolder folder("fatal-warnings");
   const std::filesystem::path output = folder.Path() / "output";
   ChildProcess program(
       {PROGRAM_FILE},
-      // A UTF-8 locale, or the first warning would be Qt's about the locale, not this one.
-      SpawnOptions{
-          EnvironmentWith({"QT_QPA_PLATFORM=offscreen", "QT_FATAL_WARNINGS=1", "LC_ALL=C.UTF-8"},
-                          {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY"}),
-          output, -1});
+      SpawnOptions{EnvironmentWith({"QT_QPA_PLATFORM=offscreen", "QT_FATAL_WARNINGS=1", "LC_ALL=C"},
+                                   {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY", "LANG"}),
+                   output, -1});
   const std::optional<ExitStatus> status = program.WaitForExit(std::chrono::seconds(20));
   const std::string said = FileText(output);
   ASSERT_TRUE(status) << "still running; it said:\n" << said;
   EXPECT_EQ(status->signal, SIGABRT) << said;
-  EXPECT_NE(said.find("XDG_RUNTIME_DIR not set"), std::string::npos) << said;
+  EXPECT_TRUE(said.find("XDG_RUNTIME_DIR not set") != std::string::npos ||
+              said.find("Qt depends on a UTF-8 locale") != std::string::npos)
+      << said;
 }
 
 }  // namespace
