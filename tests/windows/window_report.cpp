@@ -1,4 +1,4 @@
-// window_report client|controls <title> | box <caption> | text-height <face> <height>: what
+// window_report client|controls|owner <title> | box <caption> | text-height <face> <height>: what
 // Windows itself says of a top-level window of the session, for the end-to-end tests on the Linux
 // side, which see only the X windows Wine makes. Exit code 1 when there is no such window.
 // - client: "<x> <y> <width> <height>", the client area in screen coordinates;
@@ -6,6 +6,7 @@
 //   tells no other process a window's scroll position, nor lends it a font);
 // - box: a message box's parts, one a line: "icon" for an icon, "text <text>" for its message,
 //   "button <caption>" for each button;
+// - owner: the title of the window's owner, empty for none;
 // - text-height: the height of a line of text in that font on the screen.
 #include <windows.h>
 
@@ -71,7 +72,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (argc != 3) {
     std::fprintf(stderr,
-                 "usage: window_report client|controls <title> | box <caption> | "
+                 "usage: window_report client|controls|owner <title> | box <caption> | "
                  "text-height <face> <height>\n");
     return 2;
   }
@@ -84,6 +85,11 @@ int wmain(int argc, wchar_t** argv) {
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
     std::printf("%ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
+    return 0;
+  }
+  if (what == L"owner") {
+    HWND owner = GetWindow(window, GW_OWNER);
+    Print(owner != nullptr ? TextOf(owner) : std::wstring());
     return 0;
   }
   if (what == L"controls") {

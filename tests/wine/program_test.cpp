@@ -135,6 +135,49 @@ TEST_F(WineProgramTest, OpensAtTheStoredBoundsShowingBothPicturesScrolledToTheBu
   EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
 }
 
+// The taskbar button is the application's, labelled with its title from the program's file
+// name, while the form's title bar keeps the caption: the form is owned by the window that has
+// the button, and stays off the taskbar itself.
+TEST_F(WineProgramTest, TheTaskbarShowsTheApplicationsTitle) {
+  Start();
+  const XWindow form = XWindow::Find(*session_, program_->Pid(), "Form1");
+  const XWindow taskbar = XWindow::Find(*session_, program_->Pid(), "smoothing");
+  EXPECT_EQ(Report({"owner", "Form1"}), std::vector<std::string>{"smoothing"});
+  const auto skips_taskbar = [](const XWindow& window) {
+    const std::vector<std::string> state = window.NetWmState();
+    return std::find(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR") != state.end();
+  };
+  EXPECT_TRUE(skips_taskbar(form));
+  EXPECT_FALSE(skips_taskbar(taskbar));
+  // "WM_TRANSIENT_FOR(WINDOW): window id # 0x..."
+  const std::string transient = session_->Tool({"xprop", "-id", form.Id(), "WM_TRANSIENT_FOR"});
+  const std::size_t hex = transient.find("0x");
+  ASSERT_NE(hex, std::string::npos) << transient;
+  EXPECT_EQ(std::stoul(transient.substr(hex), nullptr, 16), std::stoul(taskbar.Id(), nullptr, 0));
+  form.Close();
+  EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
+}
+
+// Minimised by the user, the form goes down with the taskbar window; brought back from the
+// taskbar it shows the view it had, and works.
+TEST_F(WineProgramTest, MinimisedAndRestoredFromTheTaskbarItGoesOn) {
+  Start();
+  const XWindow form = XWindow::Find(*session_, program_->Pid(), "Form1");
+  const XWindow taskbar = XWindow::Find(*session_, program_->Pid(), "smoothing");
+  const View view = OpeningView();
+  ASSERT_EQ(WaitUntilShown(view, result_), "");
+  session_->Tool({"xdotool", "windowminimize", "--sync", form.Id()});
+  EXPECT_TRUE(ReachesState(taskbar, StartUp{"Minimised", 0, false, true})) << taskbar.Describe();
+  taskbar.Activate();
+  EXPECT_TRUE(ReachesState(form, StartUp{"Restored", 0, false, false})) << form.Describe();
+  EXPECT_EQ(WaitUntilShown(view, result_), "");
+  form.Activate();
+  form.Key("space");
+  EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");
+  form.Close();
+  EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
+}
+
 struct Press {
   const char* name;
   const char* keys;  // xdotool's names; nullptr for a mouse click on the button
@@ -273,21 +316,31 @@ INSTANTIATE_TEST_SUITE_P(, WineScalingTest, ::testing::Values(96, 120, 144),
 TEST_F(WineProgramTest, AFailingClickShowsTheDefaultHandlersBoxAndTheProgramGoesOn) {
   Start(CLICK_FAULT_PROGRAM);
   const XWindow window = XWindow::Find(*session_, program_->Pid(), "Form1");
+  // The taskbar window has the same title as the box; the box is the other one.
+  const std::string taskbar = XWindow::Find(*session_, program_->Pid(), "smoothing").Id();
   const View view = OpeningView();
   ASSERT_EQ(WaitUntilShown(view, result_), "");
   window.Activate();
   window.Key("space");
-  const XWindow box = XWindow::FindByTitle(*session_, "Smoothing", true);
-  const std::vector<std::string> parts = Report({"box", "Smoothing"});
+  std::string box;
+  ASSERT_TRUE(PollUntil([&] {
+    for (const std::string& id : XWindow::Ids(*session_, program_->Pid(), "smoothing", true))
+      if (id != taskbar) box = id;
+    return !box.empty();
+  }));
+  const std::vector<std::string> parts = Report({"box", "smoothing"});
   EXPECT_EQ(std::count(parts.begin(), parts.end(), "icon"), 1) << CommandLine(parts);
   EXPECT_EQ(std::count(parts.begin(), parts.end(), "text Out of system resources."), 1)
       << CommandLine(parts);
   EXPECT_EQ(std::count(parts.begin(), parts.end(), "button OK"), 1) << CommandLine(parts);
   EXPECT_EQ(parts.size(), 3u) << CommandLine(parts);
-  box.Activate();
-  box.Key("Return");
-  ASSERT_TRUE(PollUntil(
-      [&] { return XWindow::Ids(*session_, program_->Pid(), "Smoothing", true).empty(); }));
+  session_->Tool({"xdotool", "windowactivate", "--sync", box});
+  session_->Tool({"xdotool", "key", "Return"});
+  ASSERT_TRUE(PollUntil([&] {
+    const std::vector<std::string> shown =
+        XWindow::Ids(*session_, program_->Pid(), "smoothing", true);
+    return shown == std::vector<std::string>{taskbar};
+  }));
   window.Activate();
   window.Key("space");
   EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");

@@ -72,6 +72,7 @@ bool backend::Initialized() { return initialized; }
 
 void backend::Shutdown() {
   if (!initialized) return;
+  DestroyTaskbarWindow();
   if (parking != nullptr) DestroyWindow(parking);
   parking = nullptr;
   initialized = false;

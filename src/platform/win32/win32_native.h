@@ -64,6 +64,11 @@ const wchar_t* FormWindowClass();
 const wchar_t* ImageWindowClass();
 // Where a control's window waits while it has no parent: a child window must always have one.
 HWND ParkingWindow();
+// The window whose taskbar button stands for the application, labelled `label`: it owns the
+// main form `form`. Forgotten with the form; destroyed as the toolkit goes down.
+HWND TaskbarWindow(HWND form, std::string_view label);
+void ForgetTaskbarWindow(HWND form);
+void DestroyTaskbarWindow();
 // Posted to a form when a child has gained the focus: lParam is the child.
 constexpr UINT kFocusEnteredMessage = WM_APP + 1;
 // Posted to a form when its client area changed size: wParam is whether the backend resized it.

@@ -24,6 +24,7 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
          child = GetWindow(window_, GW_CHILD))
       ::SetParent(child, ParkingWindow());
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    ForgetTaskbarWindow(window_);
     DestroyWindow(window_);
     if (font_ != nullptr) DeleteObject(font_);
     if (ownBrush_) DeleteObject(brush_);
@@ -107,28 +108,47 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
     return {client.right, client.bottom};
   }
 
-  void CreateHandle(std::optional<std::string_view> /*taskbarLabel*/) override {}
+  // A window with a taskbar label is owned by the taskbar window, which then stands for it on the
+  // taskbar and when minimised.
+  void CreateHandle(std::optional<std::string_view> taskbarLabel) override {
+    if (!taskbarLabel) return;
+    taskbar_ = TaskbarWindow(window_, *taskbarLabel);
+    SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(taskbar_));
+  }
 
   void Show(TWindowState state) override {
+    if (taskbar_ != nullptr) ShowWindow(taskbar_, SW_SHOWNA);
     switch (state) {
       case wsNormal: ShowWindow(window_, SW_SHOWNORMAL); break;
-      case wsMinimized: ShowWindow(window_, SW_SHOWMINNOACTIVE); break;
+      case wsMinimized:
+        if (taskbar_ == nullptr) {
+          ShowWindow(window_, SW_SHOWMINNOACTIVE);
+          break;
+        }
+        ShowWindow(window_, SW_SHOWNOACTIVATE);
+        ShowWindow(taskbar_, SW_SHOWMINNOACTIVE);
+        break;
       case wsMaximized: ShowWindow(window_, SW_SHOWMAXIMIZED); break;
     }
   }
   void SetState(TWindowState state) override {
-    switch (state) {
-      case wsNormal: ShowWindow(window_, SW_RESTORE); break;
-      case wsMinimized: ShowWindow(window_, SW_MINIMIZE); break;
-      case wsMaximized: ShowWindow(window_, SW_MAXIMIZE); break;
+    if (state == wsMinimized) {
+      Minimise();
+      return;
     }
+    if (taskbar_ != nullptr && IsIconic(taskbar_)) ShowWindow(taskbar_, SW_RESTORE);
+    ShowWindow(window_, state == wsMaximized ? SW_MAXIMIZE : SW_RESTORE);
   }
   TWindowState State() const override {
-    if (IsIconic(window_)) return wsMinimized;
+    if (IsIconic(window_) || (taskbar_ != nullptr && IsIconic(taskbar_))) return wsMinimized;
     if (IsZoomed(window_)) return wsMaximized;
     return wsNormal;
   }
-  bool Visible() const override { return IsWindowVisible(window_) != FALSE; }
+  // Minimised with the taskbar window, the form is hidden but still counts as shown.
+  bool Visible() const override {
+    return IsWindowVisible(window_) != FALSE ||
+           (shownBefore_ && taskbar_ != nullptr && IsIconic(taskbar_));
+  }
   // From the loop, as a close by the user comes.
   void Close() override { PostMessageW(window_, WM_CLOSE, 0, 0); }
 
@@ -218,13 +238,23 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
         backend::InputUserScrolled(form_);
         return 0;
       }
+      case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MINIMIZE && taskbar_ != nullptr) {
+          Minimise();
+          return 0;
+        }
+        return std::nullopt;
       case WM_CLOSE:
+        if (taskbar_ != nullptr) ShowWindow(taskbar_, SW_HIDE);
         ShowWindow(window_, SW_HIDE);
         backend::InputClosed(form_);
         return 0;
       default: return std::nullopt;
     }
   }
+
+  // The taskbar window goes down with the form in it; without one the form itself does.
+  void Minimise() { ShowWindow(taskbar_ != nullptr ? taskbar_ : window_, SW_MINIMIZE); }
 
   static Win32ChildEvents* EventsOf(HWND child) {
     return reinterpret_cast<Win32ChildEvents*>(GetWindowLongPtrW(child, GWLP_USERDATA));
@@ -326,6 +356,7 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
 
   TCustomForm& form_;
   HWND window_ = nullptr;
+  HWND taskbar_ = nullptr;
   HFONT font_ = nullptr;
   HBRUSH brush_ = GetSysColorBrush(COLOR_BTNFACE);
   bool ownBrush_ = false;

@@ -1,0 +1,66 @@
+// The application's taskbar window: a visible window of no size that owns the main form, so that
+// the taskbar button is its own, labelled with the application's title, while the form's title
+// bar shows the caption. Minimising the form minimises it instead, which hides the form with it;
+// restoring or activating it from the taskbar brings the form back.
+#include "platform/win32/win32_native.h"
+
+namespace {
+
+HWND taskbar = nullptr;
+HWND mainForm = nullptr;
+
+LRESULT CALLBACK TaskbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ACTIVATE:
+      // Activated from the taskbar: the keyboard goes on to the form, or to the box it shows.
+      if (LOWORD(wParam) != WA_INACTIVE && mainForm != nullptr && IsWindowVisible(mainForm) &&
+          !IsIconic(window)) {
+        SetActiveWindow(GetLastActivePopup(mainForm));
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      // The taskbar's "Close window" closes the form, as its own close box does.
+      if (mainForm != nullptr) PostMessageW(mainForm, WM_CLOSE, 0, 0);
+      return 0;
+    default: break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+HWND TaskbarWindow(HWND form, std::string_view label) {
+  if (taskbar == nullptr) {
+    WNDCLASSEXW taskbarClass{};
+    taskbarClass.cbSize = sizeof(taskbarClass);
+    taskbarClass.lpfnWndProc = TaskbarProcedure;
+    taskbarClass.hInstance = GetModuleHandleW(nullptr);
+    // The button shows the form's class icon, the program's.
+    WNDCLASSEXW formClass{};
+    formClass.cbSize = sizeof(formClass);
+    GetClassInfoExW(taskbarClass.hInstance, FormWindowClass(), &formClass);
+    taskbarClass.hIcon = formClass.hIcon;
+    taskbarClass.hIconSm = formClass.hIconSm;
+    taskbarClass.lpszClassName = L"SmoothingTaskbar";
+    RegisterClassExW(&taskbarClass);
+    taskbar = CreateWindowExW(0, taskbarClass.lpszClassName, L"",
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0,
+                              nullptr, nullptr, taskbarClass.hInstance, nullptr);
+  }
+  mainForm = form;
+  SetWindowTextW(taskbar, Wide(label).c_str());
+  return taskbar;
+}
+
+void ForgetTaskbarWindow(HWND form) {
+  if (form != mainForm) return;
+  mainForm = nullptr;
+  if (taskbar != nullptr) ShowWindow(taskbar, SW_HIDE);
+}
+
+void DestroyTaskbarWindow() {
+  if (taskbar != nullptr) DestroyWindow(taskbar);
+  taskbar = nullptr;
+  mainForm = nullptr;
+}
