@@ -52,6 +52,9 @@ std::wstring OnOneLine(std::wstring text) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // The program is aware of each monitor's resolution; a report that is not gets its windows'
+  // places scaled by the system (and by Wine 10 past any sense) instead of as they are.
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   if (argc == 4 && std::wstring(argv[1]) == L"text-height") {
     // Described by LOGFONT, as a font dialog would, and measured as a line of text is laid out.
     LOGFONTW description{};
