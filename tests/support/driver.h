@@ -12,24 +12,14 @@
 
 #include "platform/control.h"
 #include "platform/form.h"
+#include "platform/internal/backend.h"
 #include "smoothing/raster.h"
 
 namespace driver {
 
-struct Point {
-  int x = 0;
-  int y = 0;
-  friend bool operator==(const Point&, const Point&) = default;
-};
-
-struct Size {
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const Size&, const Size&) = default;
-};
-
-void PrintTo(const Point& point, std::ostream* out);
-void PrintTo(const Size& size, std::ostream* out);
+// The seam's own, in the window's client coordinates.
+using Point = backend::Point;
+using Size = backend::Size;
 
 enum class Key {
   kSpace,
@@ -117,3 +107,9 @@ struct ShownBox {
 std::vector<ShownBox> MessageBoxesShownDuring(const std::function<void()>& action);
 
 }  // namespace driver
+
+// gtest finds these by the argument's namespace.
+namespace backend {
+void PrintTo(const Point& point, std::ostream* out);
+void PrintTo(const Size& size, std::ostream* out);
+}  // namespace backend

@@ -50,11 +50,6 @@ KeyStroke StrokeOf(Key key) {
 
 }  // namespace
 
-void PrintTo(const Point& point, std::ostream* out) {
-  *out << "(" << point.x << ", " << point.y << ")";
-}
-void PrintTo(const Size& size, std::ostream* out) { *out << size.width << " x " << size.height; }
-
 std::string KeyName(Key key) {
   const KeyStroke stroke = StrokeOf(key);
   return QKeySequence(stroke.key | stroke.modifiers).toString().toStdString();
@@ -168,3 +163,10 @@ std::vector<ShownBox> MessageBoxesShownDuring(const std::function<void()>& actio
 }
 
 }  // namespace driver
+
+void backend::PrintTo(const Point& point, std::ostream* out) {
+  *out << "(" << point.x << ", " << point.y << ")";
+}
+void backend::PrintTo(const Size& size, std::ostream* out) {
+  *out << size.width << " x " << size.height;
+}

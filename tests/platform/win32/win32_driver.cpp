@@ -13,36 +13,15 @@
 #include <vector>
 
 #include "platform/native.h"
+#include "platform/win32/win32_native.h"
 #include "support/driver.h"
+#include "windows/window_text.h"
 
 namespace driver {
 
 namespace {
 
 HWND HandleOf(const TControl& control) { return WindowHandleOf(control); }
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
-                      nullptr, nullptr);
-  return result;
-}
-
-std::wstring TextOf(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  return name;
-}
 
 struct Stroke {
   UINT key;
@@ -102,11 +81,6 @@ LPARAM KeyParameter(const Stroke& stroke, bool up) {
 bool Active(HWND window) { return GetForegroundWindow() == window || GetActiveWindow() == window; }
 
 }  // namespace
-
-void PrintTo(const Point& point, std::ostream* out) {
-  *out << "(" << point.x << ", " << point.y << ")";
-}
-void PrintTo(const Size& size, std::ostream* out) { *out << size.width << " x " << size.height; }
 
 std::string KeyName(Key key) {
   const Stroke stroke = StrokeOf(key);
@@ -256,13 +230,7 @@ smoothing::Raster Shown(const TControl& control) {
   if (width == 0 || height == 0) return shown;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO format{};
-  format.bmiHeader.biSize = sizeof(format.bmiHeader);
-  format.bmiHeader.biWidth = width;
-  format.bmiHeader.biHeight = -height;
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO format = TopDownDibFormat(width, height);
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(memory, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ previous = SelectObject(memory, bitmap);
@@ -367,3 +335,10 @@ std::vector<ShownBox> MessageBoxesShownDuring(const std::function<void()>& actio
 }
 
 }  // namespace driver
+
+void backend::PrintTo(const Point& point, std::ostream* out) {
+  *out << "(" << point.x << ", " << point.y << ")";
+}
+void backend::PrintTo(const Size& size, std::ostream* out) {
+  *out << size.width << " x " << size.height;
+}
