@@ -16,6 +16,14 @@ SANITIZE_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
                 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
                 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
+# The Debian release (VERSION_ID in /etc/os-release) picks the few package names that differ
+# between releases: those marked $(...) in the lists below. Debian 12 and 13 are supported.
+DEBIAN_RELEASE := $(shell . /etc/os-release 2>/dev/null && echo "$$VERSION_ID")
+# The fuzz build's clang: each release's own.
+CLANG_MAJOR.12 := 14
+CLANG_MAJOR.13 := 19
+CLANG_MAJOR ?= $(CLANG_MAJOR.$(DEBIAN_RELEASE))
+
 # The program's own build dependencies: all a packager's `cmake -DBUILD_TESTING=OFF` build needs.
 BUILD_DEPENDS := g++ cmake make pkg-config qt6-base-dev libxcb1-dev
 # Everything else is for the tests, the checked builds and the package checks.
@@ -24,7 +32,9 @@ PACKAGES := $(BUILD_DEPENDS) ninja-build libgtest-dev libgmock-dev libbenchmark-
             xvfb xauth openbox fluxbox icewm twm xdotool x11-utils imagemagick \
             dbus-daemon at-spi2-core python3-pyatspi qt6-wayland weston xwayland \
             dpkg-dev file desktop-file-utils appstream lintian devscripts \
-            clang-14 libclang-rt-14-dev clang-format
+            clang-$(CLANG_MAJOR) libclang-rt-$(CLANG_MAJOR)-dev clang-format
+# `make bench` adds the comparison row's OpenCV.
+BENCH_PACKAGES := libopencv-core-dev libopencv-imgproc-dev
 
 .PHONY: all deps build-depends configure build run test format format-check fuzz bench package clean
 
@@ -42,6 +52,11 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wi
 all: build
 
 deps:
+	@if [ -z "$(CLANG_MAJOR)" ]; then \
+	  echo "This is not Debian 12 or 13 (/etc/os-release says VERSION_ID=$(DEBIAN_RELEASE));"; \
+	  echo "name the clang to use for the fuzz build, e.g. make CLANG_MAJOR=19 $(MAKECMDGOALS)"; \
+	  exit 1; \
+	fi
 	@missing=$$(for p in $(PACKAGES); do \
 	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
 	  done); \
@@ -66,7 +81,7 @@ windows-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
 
 $(WINDOWS_BUILD)/build.ninja: | windows-deps
-	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMOOTHING_WERROR=ON \
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAGS) \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
 # The program's .exe and its installer, in $(WINDOWS_BUILD).
@@ -76,18 +91,26 @@ windows: windows-deps $(WINDOWS_BUILD)/build.ninja
 build-depends:
 	@echo $(BUILD_DEPENDS)
 
+# Warnings are errors with the compilers the project is built and tested with, and with any compiler
+# given WERROR=1 (as CI and tools/fresh-machine.sh do): a compiler it has not met may warn where
+# these do not, and that must not stop a user's build.
+WERROR_COMPILERS := GNU-12 GNU-14 Clang-14 Clang-19
+WERROR ?=
+WERROR_FLAGS = -DSMOOTHING_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF) \
+               -DSMOOTHING_WERROR_COMPILERS="$(WERROR_COMPILERS)"
+
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMOOTHING_WERROR=ON
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAGS)
 
 configure: deps $(BUILD)/build.ninja
 
 $(SANITIZE_BUILD)/build.ninja: | deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-	  -DSMOOTHING_SANITIZE=ON -DSMOOTHING_WERROR=ON
+	  -DSMOOTHING_SANITIZE=ON $(WERROR_FLAGS)
 
 $(FUZZ_BUILD)/build.ninja: | deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_COMPILER=clang++-14 -DSMOOTHING_FUZZ=ON -DSMOOTHING_WERROR=ON
+	  -DCMAKE_CXX_COMPILER=clang++-$(CLANG_MAJOR) -DSMOOTHING_FUZZ=ON $(WERROR_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -97,19 +120,31 @@ run: build
 
 # Each stage says what it is; tools/heartbeat.sh names what runs whenever a stage is quiet.
 STAGE = tools/heartbeat.sh
-# Every C++ file we wrote, in the style of .clang-format.
+# Every C++ file we wrote, in the style of .clang-format. Each clang-format major lays out a few
+# places its own way, so one is the reference: Debian 12's. With another, the check is skipped
+# and `make format` refuses, rather than move code back and forth between releases.
 FORMATTED := $(shell find src tests bench packaging tools -name '*.cpp' -o -name '*.h')
+CLANG_FORMAT_REFERENCE := 14
+# Prints nothing where clang-format is the reference major, else why the format is not checked.
+clang_format_other = major=$$(clang-format --version | sed -n 's/.*version \([0-9]*\)\..*/\1/p'); \
+  [ "$$major" = $(CLANG_FORMAT_REFERENCE) ] || \
+  echo "clang-format $$major is not the reference major $(CLANG_FORMAT_REFERENCE), so $1"
+
+format_check = other=$$($(call clang_format_other,the format check is skipped)); \
+  if [ -n "$$other" ]; then echo "$$other"; else clang-format --dry-run --Werror $(FORMATTED); fi
 
 format: deps
+	@other=$$($(call clang_format_other,make format would lay out code its own way)); \
+	if [ -n "$$other" ]; then echo "$$other" >&2; exit 1; fi
 	clang-format -i $(FORMATTED)
 
 format-check: deps
-	@clang-format --dry-run --Werror $(FORMATTED)
+	@$(format_check)
 
 test: build $(SANITIZE_BUILD)/build.ninja $(FUZZ_BUILD)/build.ninja windows-deps \
       $(WINDOWS_BUILD)/build.ninja
 	@echo "== make test 0/4: the format check (make format mends what it finds)"
-	@clang-format --dry-run --Werror $(FORMATTED)
+	@$(format_check)
 	@echo "== make test 1/4: the main build's tests (unit, widget, end-to-end, package)"
 	$(STAGE) "main build tests" ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@echo "== make test 2/4: the Windows build (cross-compiled; its tests and end-to-end tests under Wine)"
@@ -137,7 +172,11 @@ fuzz: $(FUZZ_BUILD)/build.ninja
 	for f in $(FUZZERS); do echo "== $$f"; grep -E '^(Done|stat::|==.*ERROR|SUMMARY)' $(FUZZ_BUILD)/tests/fuzz/$$f.log; done; \
 	exit $$status
 
+# The packages go to deps, which build runs first; cmake is asked again, as a build configured
+# before they were installed found no OpenCV.
+bench: PACKAGES += $(BENCH_PACKAGES)
 bench: build windows
+	cmake $(BUILD) >/dev/null && cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bench/smoothing_bench
 	$(BUILD)/bench/gui/gui_bench
 	cmake/wine-run.sh $(WINDOWS_BUILD)/wine $(WINDOWS_BUILD)/bench/win32/gdi_bench.exe

@@ -67,5 +67,8 @@ function(smoothing_add_stored_icon target)
     COMMENT "Packing ${arg_ITEM} at ${arg_SIZES}"
     VERBATIM)
   set_source_files_properties(${icon} PROPERTIES GENERATED TRUE QT_RESOURCE_ALIAS ${arg_ITEM})
-  qt_add_resources(${target} "stored_${arg_ITEM}" PREFIX /stored FILES ${icon} OPTIONS --no-compress)
+  # Named after the target too: each packs its own file, and two in one folder would otherwise
+  # share one resource file naming only one of them.
+  qt_add_resources(${target} "stored_${target}_${arg_ITEM}" PREFIX /stored FILES ${icon}
+                   OPTIONS --no-compress)
 endfunction()

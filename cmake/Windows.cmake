@@ -65,6 +65,7 @@ include(cmake/Testing.cmake)
 add_subdirectory(tests/support)
 add_subdirectory(tests/smoothing)
 add_subdirectory(tests/windows)
+add_subdirectory(tests/platform/win32)
 add_subdirectory(bench/win32)
 
 # The host build's tests, listed after this build's own.

@@ -1,16 +1,17 @@
 #!/bin/bash
-# Tries the README's two commands on a brand-new Debian 12: builds a minimal root with debootstrap,
-# installs only git, make and ca-certificates in it, clones this repository's HEAD and runs
+# Tries the README's two commands on a brand-new Debian 12 and 13: builds a minimal root with
+# debootstrap, installs only git, make and ca-certificates in it, clones this repository's HEAD and runs
 # `make test`, then `make run`, as root. In a second copy of the same bare root it installs only the
 # program's own build dependencies and builds and installs it as a packager would, without tests.
 # Prints pass/fail, time, download and disk for each step.
 #
-#   sudo tools/fresh-machine.sh [--keep] [--jobs N] [folder]
+#   sudo tools/fresh-machine.sh [--keep] [--jobs N] [--suite bookworm|trixie] [folder]
 #
-# The folder (default: a new /var/tmp/smoothing-fresh.XXXXXX) must be new or empty; it gets root/ and
-# packager/ for the chroots, and the logs. The roots are deleted at the end unless --keep is given.
-# --jobs N is passed to make as JOBS (default: every core). Needs root, network and a few GB of disk.
-# Only committed work is tried: the clone is of HEAD.
+# --suite tries one release (default: bookworm, then trixie, each with its own table). The folder
+# (default: a new /var/tmp/smoothing-fresh.XXXXXX) must be new or empty; it gets a folder per release
+# with root/ and packager/ for the chroots, and the logs; warnings are errors (WERROR=1). The
+# roots are deleted at the end unless --keep is given. --jobs N is passed to make as JOBS (default:
+# every core). Needs root, network and a few GB of disk. Only committed work is tried: HEAD.
 set -euo pipefail
 
 # Read whole before it runs: a checkout or an edit during the long run cannot change it halfway.
@@ -20,6 +21,7 @@ set -euo pipefail
 
 keep=no
 jobs=
+suites="bookworm trixie"
 folder=
 while [ $# -gt 0 ]; do
     case $1 in
@@ -27,7 +29,10 @@ while [ $# -gt 0 ]; do
         --jobs)
             [[ ${2:-} =~ ^[1-9][0-9]*$ ]] || { echo "fresh-machine: --jobs needs a number" >&2; exit 2; }
             jobs=$2; shift ;;
-        -h|--help) sed -n '2,13s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        --suite)
+            [[ ${2:-} =~ ^(bookworm|trixie)$ ]] || { echo "fresh-machine: --suite bookworm or trixie" >&2; exit 2; }
+            suites=$2; shift ;;
+        -h|--help) sed -n '2,14s/^# \{0,1\}//p' "$0"; exit 0 ;;
         -*) echo "fresh-machine: unknown option $1" >&2; exit 2 ;;
         *) [ -z "$folder" ] || { echo "fresh-machine: one folder only" >&2; exit 2; }; folder=$1 ;;
     esac
@@ -57,6 +62,23 @@ if [ -n "$(ls -A "$folder")" ]; then
     echo "fresh-machine: $folder is not empty; give a new folder" >&2
     exit 1
 fi
+# Both releases: each in a folder of its own by a run of this script, then both tables.
+if [ "$suites" != "${suites%% *}" ]; then
+    status=0
+    for suite in $suites; do
+        again=(--suite "$suite")
+        [ -z "$jobs" ] || again+=(--jobs "$jobs")
+        [ "$keep" = no ] || again+=(--keep)
+        "$0" "${again[@]}" "$folder/$suite" || status=1
+    done
+    for suite in $suites; do
+        echo "== $suite ($folder/$suite/summary.txt)"
+        cat "$folder/$suite/summary.txt" 2>/dev/null
+    done
+    exit "$status"
+fi
+suite=$suites
+
 root=$folder/root
 packager=$folder/packager
 logs=$folder
@@ -64,7 +86,7 @@ mkdir "$root"
 
 # --- The mirror: this machine's own Debian sources, read now, never stored in the project.
 
-# Prints "<uri> <suite>" for each enabled Debian 12 binary source with main, from both the one-line
+# Prints "<uri> <suite>" for each enabled Debian 12 binary source (its mirrors serve 13 too) with main, from both the one-line
 # and the deb822 formats.
 bookworm_sources() {
     local files=()
@@ -105,8 +127,9 @@ bookworm_sources() {
     ' "${files[@]}" | awk '!seen[$0]++'
 }
 
-sources=$(bookworm_sources)
-mirror=$(awk '$2 == "bookworm" { print $1; exit }' <<<"$sources")
+# The same mirrors serve the release tried.
+sources=$(bookworm_sources | sed "s/ bookworm/ $suite/")
+mirror=$(awk -v s="$suite" '$2 == s { print $1; exit }' <<<"$sources")
 if [ -z "$mirror" ]; then
     echo "fresh-machine: no Debian 12 (bookworm) main source in this machine's apt configuration" >&2
     exit 1
@@ -259,11 +282,11 @@ step() {
     fi
 }
 
-echo "fresh-machine: $commit in $root; logs in $logs"
+echo "fresh-machine: $commit on $suite in $root; logs in $logs"
 
 # --- The machine.
 
-step debootstrap debootstrap --variant=minbase bookworm "$root" "$mirror"
+step debootstrap debootstrap --variant=minbase "$suite" "$root" "$mirror"
 report "debootstrap --variant=minbase" "$step_result" "$(duration "$step_seconds")" \
     "packages $(megabytes "$(debs "$root")"), root $(megabytes "$(disk "$root")")"
 [ "$step_result" = pass ] || exit 1
@@ -300,7 +323,7 @@ step clone "${in_root[@]}" 'git -c advice.detachedHead=false clone -q /root/smoo
 
 clone=$root/root/smoothing
 before=$(disk "$root")
-step make-test "${in_root[@]}" 'cd /root/smoothing && make test'
+step make-test "${in_root[@]}" 'cd /root/smoothing && make test WERROR=1'
 builds=$(disk "$clone"/build*)
 report "make test" "$step_result" "$(duration "$step_seconds")" \
     "$(installed "$logs/make-test.log") packages, downloaded $(megabytes "$(fetched "$logs/make-test.log")"), installed in $(last_install "$root"), root besides builds +$(megabytes $(($(disk "$root") - before - builds)))"
@@ -312,7 +335,7 @@ if [ "$step_result" = FAIL ]; then
     echo "fresh-machine: ctest's logs and any fuzz findings kept in $logs/make-test-findings.tar" >&2
 fi
 
-step make-run "${in_root[@]}" 'cd /root/smoothing && make run'
+step make-run "${in_root[@]}" 'cd /root/smoothing && make run WERROR=1'
 report "make run" "$step_result" "$(duration "$step_seconds")" \
     "downloaded $(megabytes "$(fetched "$logs/make-run.log")")"
 

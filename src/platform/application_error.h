@@ -1,7 +1,7 @@
 // What the program shows when an exception leaves the entry: a message box titled
 // "Application Error" naming the exception's class, the module and the address where it was
 // raised, followed by the message; the program then ends with exit code 1 without taking anything
-// down. Where nobody could see the box (Qt's offscreen and minimal platforms) the text goes to
+// down. Where nobody could see the box (a platform that draws only into memory) the text goes to
 // standard error instead, after "Application Error: ", and the program ends at once.
 #pragma once
 

@@ -4,7 +4,6 @@
 #include <cassert>
 #include <utility>
 
-#include "platform/form.h"
 #include "platform/internal/backend.h"
 #include "platform/scaling.h"
 

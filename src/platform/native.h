@@ -1,6 +1,6 @@
 // Opt-in native access: the Qt widget or, on Windows, the window a control is shown by, for code
-// that must reach the toolkit itself, such as widget tests that drive real input and grab what a
-// control shows, or a benchmark timing a repaint. The program's own code has no need of it.
+// that must reach the toolkit itself, such as the test driver and a benchmark timing a repaint.
+// The program's own code has no need of it.
 #pragma once
 
 class TControl;

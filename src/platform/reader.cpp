@@ -118,7 +118,7 @@ class PropertyReader {
     } else if (std::holds_alternative<std::int64_t>(property_.value)) {
       return Integer(0, 255);
     }
-    Expected("a character set name or an integer from 0 to 255");
+    Expected("a Charset name or an integer from 0 to 255");
   }
   std::uint8_t FontStyle() const {
     const auto* set = std::get_if<DescriptionSet>(&property_.value);

@@ -250,6 +250,13 @@ Raster DecodeStoredPicture(std::span<const std::uint8_t> data) {
   return DecodeBmp(in.Bytes("Picture data", byte_count));
 }
 
+// A false positive of GCC 14 at -O3: with reserve() and push_back's growth path inlined here it
+// loses the allocation's start and reports a delete at a nonzero offset that no path makes
+// (GCC 12 and clang see none). Known GCC -Wfree-nonheap-object trouble with inlined vectors.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+#endif
 std::vector<std::uint8_t> EncodeStoredPicture(const Raster& picture) {
   const std::vector<std::uint8_t> bmp = EncodeBmp(picture);
   FieldWriter out(1 + kClassName.size() + 4 + bmp.size());
@@ -259,5 +266,8 @@ std::vector<std::uint8_t> EncodeStoredPicture(const Raster& picture) {
   out.Bytes(bmp);
   return out.Take();
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace smoothing

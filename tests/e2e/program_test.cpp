@@ -326,7 +326,7 @@ class ProgramWithScreenReader : public ProgramOnScreen {
     std::vector<Accessible> tree;
     PollUntil([&] {
       tree = bus_->Tree(program_->Pid());
-      const Accessible* button = FindAccessible(tree, "push button", "Button1");
+      const Accessible* button = FindAccessible(tree, "button", "Button1");
       return FindAccessible(tree, "frame", "Form1") != nullptr && button != nullptr &&
              button->Has("focused");
     });
@@ -352,7 +352,7 @@ TEST_F(ProgramWithScreenReader, ReadsTheFrameTheFocusedButtonAndBothPictures) {
   EXPECT_EQ(frame->depth, 1);
   EXPECT_TRUE(frame->Has("active"));
 
-  const Accessible* button = FindAccessible(tree, "push button", "Button1");
+  const Accessible* button = FindAccessible(tree, "button", "Button1");
   ASSERT_NE(button, nullptr) << Listed(tree);
   EXPECT_EQ(button->description, "Smooths the source photograph into the result picture");
   EXPECT_TRUE(button->Has("focused")) << Listed(tree);
@@ -384,7 +384,7 @@ TEST_F(ProgramWithScreenReader, PressingTheButtonsActionShowsTheSmoothedSource) 
   const XWindow window = FindMainWindow();
   const Opening opening = WaitForOpening(window);
   ASSERT_EQ(opening.differences, "");
-  ASSERT_NE(FindAccessible(TreeWithFocusedButton(), "push button", "Button1"), nullptr);
+  ASSERT_NE(FindAccessible(TreeWithFocusedButton(), "button", "Button1"), nullptr);
 
   Raster smoothed = result_;
   smoothing::ReferenceSmooth(source_, smoothed);

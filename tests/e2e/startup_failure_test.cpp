@@ -3,12 +3,9 @@
 // give one line on standard error. Each ends with exit code 1, never an abort or a wait.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,30 +31,6 @@ std::string FreeDisplay() {
   }
 }
 
-// A private, empty folder, removed again with the test.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "smoothing-start-XXXXXX");
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TEST_F(StartUpFailure, ABrokenDescriptionShowsApplicationErrorAndExitsWithCodeOne) {
   const XSession& session = session_.emplace();
   ChildProcess program = session.Launch({BROKEN_PROGRAM_FILE});
@@ -77,8 +50,7 @@ TEST_F(StartUpFailure, ABrokenDescriptionShowsApplicationErrorAndExitsWithCodeOn
 // Qt cannot paint on 8 bits per pixel: the start says so instead of showing a black window.
 TEST_F(StartUpFailure, AnEightBitScreenIsRefusedWithAMessage) {
   const XSession& session = session_.emplace(ScreenSize{640, 480, 8});
-  const TemporaryFolder folder;
-  ASSERT_FALSE(folder.Path().empty());
+  const TemporaryFolder folder("start");
   const std::filesystem::path output = folder.Path() / "output";
   ChildProcess program({PROGRAM_FILE}, SpawnOptions{session.Environment(), output, -1});
   const std::optional<ExitStatus> status = program.WaitForExit(std::chrono::seconds(20));
@@ -136,8 +108,7 @@ class StartWithoutAWindow : public testing::TestWithParam<StartCase> {};
 
 TEST_P(StartWithoutAWindow, SaysWhatIsWrongAndExitsWithCodeOne) {
   const StartCase& start = GetParam();
-  const TemporaryFolder folder;
-  ASSERT_FALSE(folder.Path().empty());
+  const TemporaryFolder folder("start");
   const std::string display = FreeDisplay();
   const auto filled = [&](std::string text) {
     for (const auto& [key, value] :
@@ -209,6 +180,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"QT_QPA_PLATFORM=offscreen"},
                   {},
                   "smoothing: the limit on open files (ulimit -n) is 6, with "},
+        // `ulimit -s 64`, the hard limit with it: fontconfig overflowed the main thread's stack.
+        StartCase{"TooSmallAStack",
+                  PROGRAM_FILE,
+                  {"prlimit", "--stack=65536", "--"},
+                  {"QT_QPA_PLATFORM=offscreen"},
+                  {},
+                  "smoothing: the limit on stack size (ulimit -s) is 64 kB; it needs 512 kB\n"},
         StartCase{"TooLittleAddressSpace",
                   PROGRAM_FILE,
                   {"prlimit", "--as=104857600", "--"},

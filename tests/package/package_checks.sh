@@ -45,7 +45,6 @@ check_contents() {
         ./usr/share/doc/smoothing/copyright
         ./usr/share/doc/smoothing/changelog.gz
         ./usr/share/man/man1/smoothing.1.gz
-        ./usr/share/lintian/overrides/smoothing
         "./usr/share/applications/$app_id.desktop"
         "./usr/share/metainfo/$app_id.metainfo.xml"
     )
@@ -83,15 +82,29 @@ check_contents() {
     for field in Maintainer Description; do
         [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "$field is empty"
     done
-    # There is no project site to point at.
-    [ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "Homepage is set: $(dpkg-deb -f "$deb" Homepage)"
+    # The package and the metainfo point at the same site.
+    local homepage
+    homepage=$(sed -n 's|.*<url type="homepage">\([^<]*\)</url>.*|\1|p' "$metainfo")
+    [ -n "$homepage" ] || fail "the metainfo names no homepage"
+    [ "$(dpkg-deb -f "$deb" Homepage)" = "$homepage" ] \
+        || fail "Homepage is '$(dpkg-deb -f "$deb" Homepage)', the metainfo's '$homepage'"
 
+    # Each library the program links is named by the package this system ships it in, whatever
+    # a release calls that package (Debian 13's t64 names, say).
     local depends
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
-    local library
-    for library in libqt6widgets6 libqt6core6 libc6; do
-        [[ ", $depends," =~ ", $library"( \(|,) ]] || fail "Depends does not name $library"
+    # Read whole first: grep -q ending a pipe early would fail objdump's write under pipefail.
+    local soname path owner needed
+    needed=$(objdump -p "$root/usr/bin/smoothing" | awk '$1 == "NEEDED" { print $2 }')
+    for soname in libQt6Widgets.so.6 libQt6Core.so.6 libc.so.6; do
+        grep -qx "$soname" <<<"$needed" || { fail "the program does not link $soname"; continue; }
+        path=$(ldconfig -p | awk -v so="$soname" '$1 == so { print $NF; exit }')
+        # dpkg knows a file by the name its package gave it: /lib or /usr/lib, link or target.
+        owner=$(dpkg-query -S "$path" "/usr${path#/usr}" "$(realpath "$path")" 2>/dev/null \
+            | sed -n '1s/:.*//p')
+        [ -n "$owner" ] || { fail "no package on this system ships $soname ($path)"; continue; }
+        [[ ", $depends," =~ ", $owner"( \(|,) ]] || fail "Depends does not name $owner, which ships $soname"
     done
 
     # Resolves the dependencies against this system's package lists; simulation only.
@@ -133,7 +146,12 @@ check_lintian() {
     lintian --fail-on error,warning --pedantic "$deb" || fail "lintian"
     # Debian 12's own start-up files (Scrt1.o, crti.o) carry no CET marking, so no program linked
     # here can be marked as protected, however it was compiled.
-    hardening-check --nocfprotection "$root/usr/bin/smoothing" || fail "hardening-check"
+    # Branch protection (BTI, PAC) is AArch64's; newer hardening-check asks for it everywhere.
+    local branch=()
+    if [ "$arch" != arm64 ] && [[ $(hardening-check --help 2>&1) == *--nobranchprotection* ]]; then
+        branch=(--nobranchprotection)
+    fi
+    hardening-check --nocfprotection "${branch[@]}" "$root/usr/bin/smoothing" || fail "hardening-check"
 }
 
 check_validators() {

@@ -143,58 +143,6 @@ TEST(Program, KnowsItsFileAndCommandLineWithoutBeingTold) {
   EXPECT_EQ(ProgramFileName(), "application_test");
 }
 
-// The default handler's box, for every kind of exception a handler can throw.
-struct HandlerCase {
-  const char* name;
-  std::function<void()> raise;
-  std::string text;
-};
-
-void PrintTo(const HandlerCase& row, std::ostream* out) { *out << row.name; }
-
-class DefaultHandler : public testing::TestWithParam<HandlerCase> {
- protected:
-  void SetUp() override { Application->Initialize(); }
-};
-
-TEST_P(DefaultHandler, ShowsTheMessageAndTheLoopGoesOn) {
-  TObject sender;
-  TObject* received = nullptr;
-  const auto seen = MessageBoxesShownDuring([&] {
-    CallEventHandler(
-        [&](TObject* Sender) {
-          received = Sender;
-          GetParam().raise();
-        },
-        &sender);
-  });
-  EXPECT_EQ(received, &sender);
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].title, "application_test");
-  EXPECT_EQ(seen[0].title, Application->Title());
-  EXPECT_EQ(seen[0].text, GetParam().text);
-  EXPECT_EQ(seen[0].icon, QMessageBox::Critical);
-  EXPECT_EQ(seen[0].buttons, QMessageBox::Ok);
-  EXPECT_EQ(seen[0].buttonCount, 1);
-
-  bool ranAgain = false;
-  const auto after = MessageBoxesShownDuring(
-      [&] { CallEventHandler([&](TObject*) { ranAgain = true; }, &sender); });
-  EXPECT_TRUE(ranAgain);
-  EXPECT_TRUE(after.empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, DefaultHandler,
-    testing::Values(
-        HandlerCase{"LayerException", [] { throw EReadError("Bad value"); }, "Bad value."},
-        HandlerCase{"StandardException", [] { throw std::runtime_error("Really?"); }, "Really?."},
-        HandlerCase{"EndsInFullStop", [] { throw std::logic_error("Done."); }, "Done."},
-        HandlerCase{"MarkupShownAsText", [] { throw std::runtime_error("<b>x</b>"); }, "<b>x</b>."},
-        HandlerCase{"EmptyMessage", [] { throw std::runtime_error(""); }, ""},
-        HandlerCase{"NotAnException", [] { throw 42; }, "Exception of class int."}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST(DefaultHandlerInQt, CatchesAnExceptionFromQtsEventHandling) {
   Application->Initialize();
   bool fired = false;

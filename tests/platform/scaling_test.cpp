@@ -1,6 +1,6 @@
 // A layout made for 96 pixels per inch and a text height of 13, read on the screen this test runs
-// on (QT_FONT_DPI sets its resolution): the font follows the screen, the controls follow the font,
-// pictures and the outer size do not.
+// on (QT_FONT_DPI sets its resolution; SCALING_TEST_DPI is the one this build is for): the font
+// follows the screen, the controls follow the font, pictures and the outer size do not.
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
@@ -87,11 +87,15 @@ const Expectation kExpectations[] = {
 };
 
 TEST(ScalingTest, FontFollowsTheScreenAndControlsFollowTheFont) {
+  // A screen of another resolution means QT_FONT_DPI did not reach this run.
   const int ppi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+  ASSERT_EQ(ppi, SCALING_TEST_DPI)
+      << "this build of the test is for a screen of " << SCALING_TEST_DPI << " pixels per inch";
   const Expectation* expected = nullptr;
   for (const Expectation& e : kExpectations)
-    if (e.pixelsPerInch == ppi) expected = &e;
-  ASSERT_NE(expected, nullptr) << "no expectation for a screen of " << ppi << " pixels per inch";
+    if (e.pixelsPerInch == SCALING_TEST_DPI) expected = &e;
+  ASSERT_NE(expected, nullptr) << "no expectation for a screen of " << SCALING_TEST_DPI
+                               << " pixels per inch";
 
   auto form = std::make_unique<TScaledForm>(nullptr);
   static const std::vector<std::uint8_t> picture =

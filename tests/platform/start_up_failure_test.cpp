@@ -111,25 +111,71 @@ TEST_P(ResourceLimitCheck, SaysWhichLimitIsTooLow) {
 
 constexpr std::uint64_t kEnoughSpace = kAddressSpaceNeeded;
 constexpr std::uint64_t kEnoughFiles = 3 + kDescriptorsNeeded;
+constexpr std::uint64_t kEnoughStack = kStackNeeded;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ResourceLimitCheck,
     testing::Values(
-        LimitCase{"Unlimited", {std::nullopt, 3, std::nullopt}, std::nullopt},
-        LimitCase{"JustEnough", {kEnoughFiles, 3, kEnoughSpace}, std::nullopt},
+        LimitCase{"Unlimited", {std::nullopt, 3, std::nullopt, std::nullopt}, std::nullopt},
+        LimitCase{"JustEnough", {kEnoughFiles, 3, kEnoughSpace, kEnoughStack}, std::nullopt},
         LimitCase{"OneFileShort",
-                  {kEnoughFiles - 1, 3, kEnoughSpace},
+                  {kEnoughFiles - 1, 3, kEnoughSpace, kEnoughStack},
                   "the limit on open files (ulimit -n) is " + std::to_string(kEnoughFiles - 1) +
                       ", with 3 open at the start; it needs " + std::to_string(kEnoughFiles)},
         LimitCase{"InheritedFilesCount",
-                  {kEnoughFiles, 4, std::nullopt},
+                  {kEnoughFiles, 4, std::nullopt, std::nullopt},
                   "the limit on open files (ulimit -n) is " + std::to_string(kEnoughFiles) +
                       ", with 4 open at the start; it needs " + std::to_string(kEnoughFiles + 1)},
         LimitCase{"OneKilobyteShort",
-                  {std::nullopt, 3, kEnoughSpace - 1024},
+                  {std::nullopt, 3, kEnoughSpace - 1024, std::nullopt},
                   "the limit on address space (ulimit -v) is " +
                       std::to_string(kEnoughSpace / 1024 - 1) + " kB; it needs " +
-                      std::to_string(kEnoughSpace / 1024) + " kB"}),
+                      std::to_string(kEnoughSpace / 1024) + " kB"},
+        // `ulimit -s 64`: fontconfig's first read of its settings overflowed the main thread.
+        LimitCase{"SmallStack",
+                  {std::nullopt, 3, std::nullopt, 64 << 10},
+                  "the limit on stack size (ulimit -s) is 64 kB; it needs " +
+                      std::to_string(kEnoughStack / 1024) + " kB"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ScreenCase {
+  const char* name;
+  std::optional<std::uint64_t> addressSpace;
+  ScreenExtent screen;
+  std::optional<std::string> problem;
+};
+
+void PrintTo(const ScreenCase& row, std::ostream* out) { *out << row.name; }
+
+class ScreenAddressSpaceCheck : public testing::TestWithParam<ScreenCase> {};
+
+// 4 bytes a pixel of the largest screen beside what the rest takes, 102400 kB; never less than the
+// floor. A 3840 x 2160 screen takes 32400 kB, more than the floor leaves room for.
+TEST_P(ScreenAddressSpaceCheck, LeavesRoomForAWindowFillingTheLargestScreen) {
+  EXPECT_EQ(ScreenAddressSpaceProblem(GetParam().addressSpace, GetParam().screen),
+            GetParam().problem);
+}
+
+constexpr std::uint64_t kFloorKb = kAddressSpaceNeeded / 1024;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScreenAddressSpaceCheck,
+    testing::Values(
+        ScreenCase{"Unlimited", std::nullopt, {7680, 4320}, std::nullopt},
+        ScreenCase{"WithinTheFloor", kAddressSpaceNeeded, {2560, 1440}, std::nullopt},
+        ScreenCase{"JustEnough", (102400 + 32400) << 10, {3840, 2160}, std::nullopt},
+        ScreenCase{"FloorOnALargeScreen",
+                   kAddressSpaceNeeded,
+                   {3840, 2160},
+                   "the limit on address space (ulimit -v) is " + std::to_string(kFloorKb) +
+                       " kB; a window filling the 3840 x 2160 screen needs 134800 kB"},
+        ScreenCase{"OneKilobyteShort",
+                   (102400 + 57600 - 1) << 10,
+                   {5120, 2880},
+                   "the limit on address space (ulimit -v) is 159999 kB; a window filling the "
+                   "5120 x 2880 screen needs 160000 kB"},
+        // Qt's minimal platform may have no screen at all: the floor alone.
+        ScreenCase{"NoScreen", kAddressSpaceNeeded, {0, 0}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -41,9 +41,17 @@ def application(pid):
     return None
 
 
+def role_name(node):
+    # at-spi2-core 2.56 (Debian 13) names the push button role "button", 2.46 (Debian 12) "push
+    # button": the role is the same one, so it is printed by the newer name on both.
+    if node.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+        return "button"
+    return node.getRoleName()
+
+
 def walk(node, depth, out):
     states = sorted(pyatspi.stateToString(s) for s in node.getState().getStates())
-    fields = [str(depth), node.getRoleName(), node.name or "", node.description or "",
+    fields = [str(depth), role_name(node), node.name or "", node.description or "",
               ",".join(states)]
     out.append("\t".join(f.replace("\t", " ").replace("\n", " ") for f in fields))
     for child in node:

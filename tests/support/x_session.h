@@ -86,6 +86,22 @@ void PollPause();
 // A new folder of the caller's own, smoothing-<name>-XXXXXX under TMPDIR (or /tmp).
 std::filesystem::path MakeTemporaryFolder(const std::string& name);
 
+// A folder of MakeTemporaryFolder's, removed with everything in it when this goes.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(const std::string& name) : path_(MakeTemporaryFolder(name)) {}
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 // A file's whole content; empty when it cannot be read.
 std::string FileText(const std::filesystem::path& path);
 

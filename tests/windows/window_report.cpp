@@ -13,20 +13,9 @@
 #include <cstdio>
 #include <string>
 
+#include "windows/window_text.h"
+
 namespace {
-
-std::wstring TextOf(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  return name;
-}
 
 void Print(const std::wstring& line) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), -1, nullptr, 0, nullptr, nullptr);
@@ -52,6 +41,9 @@ std::wstring OnOneLine(std::wstring text) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // The program is aware of each monitor's resolution; a report that is not gets its windows'
+  // places scaled by the system (and by Wine 10 past any sense) instead of as they are.
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   if (argc == 4 && std::wstring(argv[1]) == L"text-height") {
     // Described by LOGFONT, as a font dialog would, and measured as a line of text is laid out.
     LOGFONTW description{};

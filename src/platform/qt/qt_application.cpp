@@ -9,6 +9,8 @@
 #include "platform/application.h"
 #include "platform/qt/qt_messages.h"
 #include "platform/qt/qt_resource_limits.h"
+#include "platform/qt/qt_session_bus.h"
+#include "platform/qt/qt_standard_streams.h"
 
 namespace {
 
@@ -61,10 +63,25 @@ void RequirePaintableScreen() {
             "depth of 24)");
 }
 
+// A window the size of the largest screen, maximised or full screen, must have room for its
+// image; without it the window stays black.
+void RequireRoomForScreens() {
+  ScreenExtent largest;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QSize size = screen->geometry().size() * screen->devicePixelRatio();
+    if (static_cast<qint64>(size.width()) * size.height() >
+        static_cast<qint64>(largest.width) * largest.height)
+      largest = {size.width(), size.height()};
+  }
+  RequireAddressSpaceFor(largest);
+}
+
 }  // namespace
 
 std::unique_ptr<QApplication> MakeQtApplication(std::string programName) {
+  GuardStandardStreams();
   RequireResourceLimits();
+  LeaveOutSilentSessionBus();
   // Scaling by the device-pixel ratio would resample the pictures; fonts still follow the
   // screen's resolution without it.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
@@ -81,6 +98,7 @@ std::unique_ptr<QApplication> MakeQtApplication(std::string programName) {
     application = std::make_unique<QtApplication>(std::move(programName));
   }
   RequirePaintableScreen();
+  RequireRoomForScreens();
   BoundPaintingThreads();
   return application;
 }

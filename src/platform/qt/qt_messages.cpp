@@ -62,6 +62,26 @@ std::optional<std::string> ResourceProblem(std::string_view message) {
   return std::nullopt;
 }
 
+// QT_FATAL_WARNINGS and QT_FATAL_CRITICALS have Qt abort as soon as the handler returns from
+// such a message, so one held back would never be shown.
+bool MayBeFatal(QtMsgType type) {
+  const auto set = [](const char* name) {
+    bool number = false;
+    const int value = qEnvironmentVariableIntValue(name, &number);
+    return number ? value != 0 : !qEnvironmentVariableIsEmpty(name);
+  };
+  if (type == QtCriticalMsg && set("QT_FATAL_CRITICALS")) return true;
+  return (type == QtWarningMsg || type == QtCriticalMsg) && set("QT_FATAL_WARNINGS");
+}
+
+void PassOn(QtMessageHandler next, const std::vector<HeldMessage>& messages) {
+  for (const HeldMessage& message : messages) {
+    const QMessageLogContext context(message.file, message.line, message.function,
+                                     message.category);
+    next(message.type, context, message.text);
+  }
+}
+
 std::string FirstLine(std::string_view text) {
   return std::string(text.substr(0, text.find('\n')));
 }
@@ -81,6 +101,13 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& me
     }
     watch.held.push_back(
         {type, context.file, context.line, context.function, context.category, message});
+    if (MayBeFatal(type)) {
+      std::vector<HeldMessage> held;
+      held.swap(watch.held);
+      const QtMessageHandler next = watch.next;
+      lock.unlock();
+      PassOn(next, held);
+    }
     return;
   }
   if (type == QtFatalMsg) FailToRun("Qt stopped: " + FirstLine(text));
@@ -147,14 +174,15 @@ PlatformStartWatch::~PlatformStartWatch() {
     watch.platformStarting = false;
     held.swap(watch.held);
   }
-  for (const HeldMessage& message : held) {
-    const QMessageLogContext context(message.file, message.line, message.function,
-                                     message.category);
-    watch.next(message.type, context, message.text);
-  }
+  PassOn(watch.next, held);
 }
 
 void FailToRun(std::string_view problem) {
+  Tell(problem);
+  std::_Exit(1);
+}
+
+void Tell(std::string_view problem) {
   std::string name = "smoothing";
   try {
     if (std::string file = ProgramFileName(); !file.empty()) name = std::move(file);
@@ -164,7 +192,6 @@ void FailToRun(std::string_view problem) {
   std::fprintf(stderr, "%s: %.*s\n", name.c_str(), static_cast<int>(problem.size()),
                problem.data());
   std::fflush(stderr);
-  std::_Exit(1);
 }
 
 bool ReadPlatformMessage(std::string_view message, PlatformFailure& failure) {

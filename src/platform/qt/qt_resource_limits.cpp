@@ -1,6 +1,7 @@
 #include "platform/qt/qt_resource_limits.h"
 
 #include <dirent.h>
+#include <pthread.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -61,14 +62,48 @@ std::optional<std::string> ResourceLimitProblem(const ResourceLimits& limits) {
            std::to_string(*limits.addressSpace / 1024) + " kB; it needs " +
            std::to_string(kAddressSpaceNeeded / 1024) + " kB";
   }
+  if (limits.stack && *limits.stack < kStackNeeded) {
+    return "the limit on stack size (ulimit -s) is " + std::to_string(*limits.stack / 1024) +
+           " kB; it needs " + std::to_string(kStackNeeded / 1024) + " kB";
+  }
   return std::nullopt;
 }
 
 void RequireResourceLimits() {
   Raise(RLIMIT_NOFILE, DescriptorsOpenBelow(std::nullopt) + kDescriptorsNeeded);
   Raise(RLIMIT_AS, kAddressSpaceNeeded);
+  // The main thread's stack grows as far as the soft limit is at the time.
+  Raise(RLIMIT_STACK, kStackNeeded);
   const std::optional<std::uint64_t> files = SoftLimit(RLIMIT_NOFILE);
+  if (const std::optional<std::string> problem = ResourceLimitProblem(
+          {files, DescriptorsOpenBelow(files), SoftLimit(RLIMIT_AS), SoftLimit(RLIMIT_STACK)}))
+    FailToRun(*problem);
+  pthread_attr_t threads;
+  if (pthread_getattr_default_np(&threads) == 0) {
+    pthread_attr_setstacksize(&threads, kThreadStack);
+    pthread_setattr_default_np(&threads);
+    pthread_attr_destroy(&threads);
+  }
+}
+
+std::uint64_t AddressSpaceNeededFor(ScreenExtent screen) {
+  const std::uint64_t pixels = static_cast<std::uint64_t>(std::max(screen.width, 0)) *
+                               static_cast<std::uint64_t>(std::max(screen.height, 0));
+  return std::max(kAddressSpaceNeeded, kAddressSpaceBesideWindow + pixels * kWindowBytesPerPixel);
+}
+
+std::optional<std::string> ScreenAddressSpaceProblem(std::optional<std::uint64_t> addressSpace,
+                                                     ScreenExtent screen) {
+  const std::uint64_t needed = AddressSpaceNeededFor(screen);
+  if (!addressSpace || *addressSpace >= needed) return std::nullopt;
+  return "the limit on address space (ulimit -v) is " + std::to_string(*addressSpace / 1024) +
+         " kB; a window filling the " + std::to_string(screen.width) + " x " +
+         std::to_string(screen.height) + " screen needs " + std::to_string(needed / 1024) + " kB";
+}
+
+void RequireAddressSpaceFor(ScreenExtent screen) {
+  Raise(RLIMIT_AS, AddressSpaceNeededFor(screen));
   if (const std::optional<std::string> problem =
-          ResourceLimitProblem({files, DescriptorsOpenBelow(files), SoftLimit(RLIMIT_AS)}))
+          ScreenAddressSpaceProblem(SoftLimit(RLIMIT_AS), screen))
     FailToRun(*problem);
 }

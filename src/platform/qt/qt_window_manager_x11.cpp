@@ -209,16 +209,29 @@ FrameExtents AskFrameExtents(xcb_connection_t* connection, xcb_atom_t request, x
   return {};
 }
 
+// The X window manager of a Wayland compositor counts its drop shadow in the frame it tells
+// (weston 14's does), a margin nobody sees: a window sized by it would show smaller than stored.
+bool OnXWayland(xcb_connection_t* connection) {
+  constexpr std::string_view kName = "XWAYLAND";
+  const Reply<xcb_query_extension_reply_t> reply(
+      xcb_query_extension_reply(
+          connection, xcb_query_extension(connection, kName.size(), kName.data()), nullptr),
+      &std::free);
+  return reply && reply->present;
+}
+
 Answers AskWindowManager(xcb_connection_t* connection) {
-  const auto [check, supported, request, extents, iconName, utf8String] = Atoms<6>(
+  auto [check, supported, request, extents, iconName, utf8String] = Atoms<6>(
       connection, {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS",
                    "_NET_FRAME_EXTENTS", "_NET_WM_ICON_NAME", "UTF8_STRING"});
   Answers answers;
+  // There the client area gets the stored size, as where no frame is told.
+  if (OnXWayland(connection)) extents = XCB_ATOM_NONE;
   answers.frameExtents = extents;
   answers.iconName = iconName;
   answers.utf8String = utf8String;
   answers.running = WindowManagerCheckWindow(connection, check) != XCB_WINDOW_NONE;
-  if (answers.running && Supports(connection, supported, request))
+  if (answers.running && extents != XCB_ATOM_NONE && Supports(connection, supported, request))
     answers.frame = AskFrameExtents(connection, request, extents);
   return answers;
 }

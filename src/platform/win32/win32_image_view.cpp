@@ -29,10 +29,18 @@ class Win32ImageView : public Win32Child<backend::NativeImageView>, public Win32
       case WM_PAINT:
         if (self == nullptr) break;
         try {
-          self->Paint();
+          PAINTSTRUCT paint;
+          HDC dc = BeginPaint(window, &paint);
+          self->Paint(dc);
+          EndPaint(window, &paint);
         } catch (...) {
           HandleWindowProcedureException();
         }
+        return 0;
+      // What it shows, into another device context: a print of the window, say.
+      case WM_PRINTCLIENT:
+        if (self == nullptr) break;
+        self->Paint(reinterpret_cast<HDC>(wParam));
         return 0;
       default: break;
     }
@@ -40,9 +48,7 @@ class Win32ImageView : public Win32Child<backend::NativeImageView>, public Win32
   }
 
  private:
-  void Paint() {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(Handle(), &paint);
+  void Paint(HDC dc) {
     const smoothing::Raster& raster = image_.Picture()->Bitmap()->Raster();
     const int width = raster.Width();
     const int height = raster.Height();
@@ -60,7 +66,6 @@ class Win32ImageView : public Win32Child<backend::NativeImageView>, public Win32
     const RECT below{0, height, std::min<LONG>(width, client.right), client.bottom};
     for (const RECT& part : {right, below})
       if (part.right > part.left && part.bottom > part.top) FillRect(dc, &part, background);
-    EndPaint(Handle(), &paint);
   }
 
   const TImage& image_;

@@ -227,8 +227,8 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
           return 0;
         }
         return std::nullopt;
-      case WM_HSCROLL: UserScrolled(SB_HORZ, LOWORD(wParam)); return 0;
-      case WM_VSCROLL: UserScrolled(SB_VERT, LOWORD(wParam)); return 0;
+      case WM_HSCROLL: UserScrolled(SB_HORZ, LOWORD(wParam), HIWORD(wParam)); return 0;
+      case WM_VSCROLL: UserScrolled(SB_VERT, LOWORD(wParam), HIWORD(wParam)); return 0;
       case WM_MOUSEWHEEL: {
         const int lines = -GET_WHEEL_DELTA_WPARAM(wParam) * 3 / WHEEL_DELTA;
         const bool vertical = range_.height > ClientSize().height;
@@ -262,7 +262,7 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
 
   int LineStep() const { return 16; }
 
-  void UserScrolled(int bar, WORD action) {
+  void UserScrolled(int bar, WORD action, WORD thumb) {
     SCROLLINFO info{};
     info.cbSize = sizeof(info);
     info.fMask = SIF_ALL;
@@ -274,8 +274,10 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
       case SB_LINEDOWN: position += LineStep(); break;
       case SB_PAGEUP: position -= page; break;
       case SB_PAGEDOWN: position += page; break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: position = info.nTrackPos; break;
+      // While the thumb is dragged; the range is too narrow for the message's 16 bits only past
+      // any screen's size, so where it ends the message says.
+      case SB_THUMBTRACK: position = info.nTrackPos; break;
+      case SB_THUMBPOSITION: position = thumb; break;
       case SB_TOP: position = 0; break;
       case SB_BOTTOM: position = info.nMax; break;
       default: return;
@@ -308,10 +310,10 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
     ShowScrollBar(window_, SB_HORZ, horizontal);
     ShowScrollBar(window_, SB_VERT, vertical);
     const backend::Point position = Clamped(position_, pageWidth, pageHeight);
-    for (const auto& [bar, shown, extent, page, at] :
-         {std::tuple{SB_HORZ, horizontal, range_.width, pageWidth, position.x},
-          std::tuple{SB_VERT, vertical, range_.height, pageHeight, position.y}}) {
-      if (!shown) continue;
+    // A hidden bar is told the range too, with a page it fits in, so that it stays hidden.
+    for (const auto& [bar, extent, page, at] :
+         {std::tuple{SB_HORZ, range_.width, pageWidth, position.x},
+          std::tuple{SB_VERT, range_.height, pageHeight, position.y}}) {
       SCROLLINFO info{};
       info.cbSize = sizeof(info);
       info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;

@@ -1,0 +1,344 @@
+// The test driver on the Win32 backend: input posted to the controls' windows as the system would
+// deliver it, and what they show printed into memory, under Wine on a desktop of the test's own.
+#include <gtest/gtest.h>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/native.h"
+#include "platform/win32/win32_native.h"
+#include "support/driver.h"
+#include "windows/window_text.h"
+
+namespace driver {
+
+namespace {
+
+HWND HandleOf(const TControl& control) { return WindowHandleOf(control); }
+
+struct Stroke {
+  UINT key;
+  bool extended = false;
+  bool shift = false;
+};
+
+Stroke StrokeOf(Key key) {
+  switch (key) {
+    case Key::kSpace: return {VK_SPACE};
+    case Key::kReturn: return {VK_RETURN};
+    case Key::kKeypadEnter: return {VK_RETURN, true};
+    case Key::kEscape: return {VK_ESCAPE};
+    case Key::kLetterA: return {'A'};
+    case Key::kTab: return {VK_TAB};
+    case Key::kShiftTab: return {VK_TAB, false, true};
+    case Key::kPageUp: return {VK_PRIOR, true};
+    case Key::kPageDown: return {VK_NEXT, true};
+    case Key::kUp: return {VK_UP, true};
+    case Key::kDown: return {VK_DOWN, true};
+    case Key::kLeft: return {VK_LEFT, true};
+    case Key::kRight: return {VK_RIGHT, true};
+    case Key::kHome: return {VK_HOME, true};
+    case Key::kEnd: return {VK_END, true};
+  }
+  return {0};
+}
+
+// Shift held as the keyboard's state says, for the keys posted meanwhile.
+class ShiftHeld {
+ public:
+  explicit ShiftHeld(bool held) : held_(held) { Set(held_ ? 0x80 : 0); }
+  ShiftHeld(const ShiftHeld&) = delete;
+  ShiftHeld& operator=(const ShiftHeld&) = delete;
+  ~ShiftHeld() {
+    if (held_) Set(0);
+  }
+
+ private:
+  static void Set(BYTE value) {
+    BYTE state[256];
+    GetKeyboardState(state);
+    state[VK_SHIFT] = state[VK_LSHIFT] = value;
+    SetKeyboardState(state);
+  }
+  bool held_;
+};
+
+LPARAM KeyParameter(const Stroke& stroke, bool up) {
+  const UINT scan = MapVirtualKeyW(stroke.key, MAPVK_VK_TO_VSC);
+  LPARAM parameter = 1 | static_cast<LPARAM>(scan) << 16;
+  if (stroke.extended) parameter |= LPARAM{1} << 24;
+  if (up) parameter |= LPARAM{3} << 30;
+  return parameter;
+}
+
+bool Active(HWND window) { return GetForegroundWindow() == window || GetActiveWindow() == window; }
+
+}  // namespace
+
+std::string KeyName(Key key) {
+  const Stroke stroke = StrokeOf(key);
+  wchar_t name[64] = {};
+  GetKeyNameTextW(static_cast<LONG>(KeyParameter(stroke, false)), name, 64);
+  return (stroke.shift ? "Shift+" : "") + Utf8(name);
+}
+
+void DrainEvents() {
+  for (int round = 0; round < 3; ++round) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    DrainEvents();
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+void ShowAndActivate(TCustomForm& form) {
+  form.CreateHandle();
+  form.Show();
+  const HWND window = HandleOf(form);
+  // With no window manager on the test's desktop, nobody else hands the window the keyboard.
+  SetForegroundWindow(window);
+  ASSERT_TRUE(WaitFor([&] { return Active(window); }));
+  UpdateWindow(window);
+  DrainEvents();
+}
+
+namespace {
+
+void PostClick(HWND window, Point at, MouseButton button) {
+  const LPARAM where = MAKELPARAM(at.x, at.y);
+  const bool left = button == MouseButton::kLeft;
+  PostMessageW(window, left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, left ? MK_LBUTTON : MK_RBUTTON,
+               where);
+  PostMessageW(window, left ? WM_LBUTTONUP : WM_RBUTTONUP, 0, where);
+  DrainEvents();
+}
+
+}  // namespace
+
+void Click(const TControl& control, MouseButton button) {
+  const HWND window = HandleOf(control);
+  RECT client;
+  GetClientRect(window, &client);
+  PostClick(window, {client.right / 2, client.bottom / 2}, button);
+}
+
+void ClickAt(const TControl& control, Point at) {
+  PostClick(HandleOf(control), at, MouseButton::kLeft);
+}
+
+void Press(const TWinControl& control, Key key) {
+  const Stroke stroke = StrokeOf(key);
+  const HWND window = HandleOf(control);
+  const ShiftHeld shift(stroke.shift);
+  PostMessageW(window, WM_KEYDOWN, stroke.key, KeyParameter(stroke, false));
+  DrainEvents();
+  PostMessageW(window, WM_KEYUP, stroke.key, KeyParameter(stroke, true));
+  DrainEvents();
+}
+
+Point ScrollPosition(const TCustomForm& form) {
+  const HWND window = HandleOf(form);
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  const auto position = [&](int bar, LONG shown) {
+    return (style & shown) ? GetScrollPos(window, bar) : 0;
+  };
+  return {position(SB_HORZ, WS_HSCROLL), position(SB_VERT, WS_VSCROLL)};
+}
+
+Size ClientSize(const TCustomForm& form) {
+  RECT client;
+  GetClientRect(HandleOf(form), &client);
+  return {client.right, client.bottom};
+}
+
+Size ScrollRange(const TCustomForm& form) {
+  const HWND window = HandleOf(form);
+  const auto extent = [&](int bar) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE;
+    GetScrollInfo(window, bar, &info);
+    return info.nMax - info.nMin + 1;
+  };
+  return {extent(SB_HORZ), extent(SB_VERT)};
+}
+
+ScrollBars ScrollBarsShown(const TCustomForm& form) {
+  const LONG style = GetWindowLongW(HandleOf(form), GWL_STYLE);
+  return {(style & WS_HSCROLL) != 0, (style & WS_VSCROLL) != 0};
+}
+
+void ScrollToAsUser(TCustomForm& form, Point position) {
+  const HWND window = HandleOf(form);
+  // As a drag of each bar's thumb ends.
+  SendMessageW(window, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, position.x), 0);
+  SendMessageW(window, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, position.y), 0);
+  DrainEvents();
+}
+
+void ResizeClientAsUser(TCustomForm& form, Size size) {
+  const HWND window = HandleOf(form);
+  // The client area with its scroll bars is what the user sizes by the frame.
+  RECT outer{0, 0, size.width, size.height};
+  const LONG style = GetWindowLongW(window, GWL_STYLE) & ~(WS_HSCROLL | WS_VSCROLL);
+  AdjustWindowRectEx(&outer, static_cast<DWORD>(style), FALSE,
+                     static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+  SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  DrainEvents();
+}
+
+void ActivateAnotherWindowAndBack(TCustomForm& form) {
+  const HWND other =
+      CreateWindowExW(0, L"STATIC", L"Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 300, 100, 100,
+                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  SetForegroundWindow(other);
+  ASSERT_TRUE(WaitFor([&] { return Active(other); }));
+  const HWND window = HandleOf(form);
+  SetForegroundWindow(window);
+  ASSERT_TRUE(WaitFor([&] { return Active(window); }));
+  DestroyWindow(other);
+  DrainEvents();
+}
+
+smoothing::Raster Shown(const TControl& control) {
+  const HWND window = HandleOf(control);
+  RECT client;
+  GetClientRect(window, &client);
+  const int width = client.right;
+  const int height = client.bottom;
+  smoothing::Raster shown(width, height);
+  if (width == 0 || height == 0) return shown;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  const BITMAPINFO format = TopDownDibFormat(width, height);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  // Painted into memory, whether or not the control lies in view.
+  SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
+               PRF_CLIENT | PRF_ERASEBKGND);
+  GdiFlush();
+  const auto* words = static_cast<const std::uint32_t*>(bits);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t word = words[static_cast<std::size_t>(y) * width + x];
+      shown.SetPixel(
+          x, y,
+          smoothing::Rgb(static_cast<std::uint8_t>(word >> 16),
+                         static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)));
+    }
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return shown;
+}
+
+smoothing::Colour BackgroundColour(const TCustomForm& /*form*/) {
+  // The form's colour is clBtnFace, the system's.
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  return smoothing::Rgb(GetRValue(face), GetGValue(face), GetBValue(face));
+}
+
+// The control's window procedure, with a count of its paints in front of it.
+struct PaintCounter::Watch {
+  HWND window = nullptr;
+  WNDPROC previous = nullptr;
+  int paints = 0;
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* watch = static_cast<Watch*>(GetPropW(window, L"SmoothingPaintCounter"));
+    if (message == WM_PAINT) ++watch->paints;
+    return CallWindowProcW(watch->previous, window, message, wParam, lParam);
+  }
+};
+
+PaintCounter::PaintCounter(const TControl& control) : watch_(new Watch) {
+  watch_->window = HandleOf(control);
+  SetPropW(watch_->window, L"SmoothingPaintCounter", watch_);
+  watch_->previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      watch_->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Watch::Procedure)));
+}
+
+PaintCounter::~PaintCounter() {
+  SetWindowLongPtrW(watch_->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watch_->previous));
+  RemovePropW(watch_->window, L"SmoothingPaintCounter");
+  delete watch_;
+}
+
+int PaintCounter::Paints() const { return watch_->paints; }
+
+namespace {
+
+std::vector<ShownBox>* boxesSeen = nullptr;
+
+// A message box is a dialog of the system's class; it is read when it is activated, with its
+// controls made, then closed by its OK button, or dismissed.
+LRESULT CALLBACK WatchBoxes(int code, WPARAM wParam, LPARAM lParam) {
+  const HWND box = reinterpret_cast<HWND>(wParam);
+  if (code == HCBT_ACTIVATE && boxesSeen != nullptr && ClassOf(box) == L"#32770") {
+    ShownBox seen;
+    seen.caption = Utf8(TextOf(box));
+    const HICON error = LoadIconW(nullptr, IDI_ERROR);
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      const std::wstring kind = ClassOf(child);
+      if (_wcsicmp(kind.c_str(), L"Button") == 0) {
+        std::wstring text = TextOf(child);
+        std::erase(text, L'&');
+        seen.buttons.push_back(Utf8(text));
+      } else if (_wcsicmp(kind.c_str(), L"Static") == 0) {
+        const auto icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+        if (icon != nullptr) {
+          seen.errorIcon = seen.errorIcon || icon == error;
+        } else if (GetDlgCtrlID(child) == 0xFFFF) {
+          seen.text = Utf8(TextOf(child));
+        }
+      }
+    }
+    boxesSeen->push_back(std::move(seen));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+std::vector<ShownBox> MessageBoxesShownDuring(const std::function<void()>& action) {
+  std::vector<ShownBox> seen;
+  boxesSeen = &seen;
+  const HHOOK hook = SetWindowsHookExW(WH_CBT, WatchBoxes, nullptr, GetCurrentThreadId());
+  action();
+  UnhookWindowsHookEx(hook);
+  boxesSeen = nullptr;
+  return seen;
+}
+
+}  // namespace driver
+
+void backend::PrintTo(const Point& point, std::ostream* out) {
+  *out << "(" << point.x << ", " << point.y << ")";
+}
+void backend::PrintTo(const Size& size, std::ostream* out) {
+  *out << size.width << " x " << size.height;
+}

@@ -1,0 +1,115 @@
+// The test driver: a form's window driven and read the way a user would, on whichever backend the
+// tests are built with (tests/platform/qt/qt_driver.cpp, tests/platform/win32/win32_driver.cpp),
+// so that the same behaviour tests run on every backend. Scroll positions and sizes are those of
+// the window's client area, in pixels.
+// Every call waits until what it did has been handled, repaints included.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/control.h"
+#include "platform/form.h"
+#include "platform/internal/backend.h"
+#include "smoothing/raster.h"
+
+namespace driver {
+
+// The seam's own, in the window's client coordinates.
+using Point = backend::Point;
+using Size = backend::Size;
+
+enum class Key {
+  kSpace,
+  kReturn,
+  kKeypadEnter,
+  kEscape,
+  kLetterA,
+  kTab,
+  kShiftTab,
+  kPageUp,
+  kPageDown,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+};
+std::string KeyName(Key key);
+
+enum class MouseButton { kLeft, kRight };
+
+// Shows the form the way the application shows its main form, and waits until it is active, its
+// first control has the keyboard focus and it has been painted.
+void ShowAndActivate(TCustomForm& form);
+// Runs what is queued now, including the repaints it schedules.
+void DrainEvents();
+// Waits, running the event loop, until `condition` holds or a few seconds have gone; the result
+// of the last look.
+bool WaitFor(const std::function<bool()>& condition);
+
+// A click at the control's centre, or at `at` in its own coordinates.
+void Click(const TControl& control, MouseButton button = MouseButton::kLeft);
+void ClickAt(const TControl& control, Point at);
+// A key pressed and released while `control` has the keyboard focus.
+void Press(const TWinControl& control, Key key);
+
+Point ScrollPosition(const TCustomForm& form);
+// The part of the window the controls show in.
+Size ClientSize(const TCustomForm& form);
+// The extent the scroll bars scroll over.
+Size ScrollRange(const TCustomForm& form);
+struct ScrollBars {
+  bool horizontal = false;
+  bool vertical = false;
+  friend bool operator==(const ScrollBars&, const ScrollBars&) = default;
+};
+ScrollBars ScrollBarsShown(const TCustomForm& form);
+// The scroll bars moved to `position`, as the user would drag them.
+void ScrollToAsUser(TCustomForm& form, Point position);
+// The window's client area resized to `size`, as the user would by its frame.
+void ResizeClientAsUser(TCustomForm& form, Size size);
+// Another window takes the keyboard, then the form's window gets it back.
+void ActivateAnotherWindowAndBack(TCustomForm& form);
+
+// What the control shows now, pixel for pixel, whether or not it is scrolled into view.
+smoothing::Raster Shown(const TControl& control);
+// The colour the form's background is painted in.
+smoothing::Colour BackgroundColour(const TCustomForm& form);
+
+// Counts the repaints of a control's picture from its making to its end.
+class PaintCounter {
+ public:
+  explicit PaintCounter(const TControl& control);
+  PaintCounter(const PaintCounter&) = delete;
+  PaintCounter& operator=(const PaintCounter&) = delete;
+  ~PaintCounter();
+  int Paints() const;
+
+ private:
+  struct Watch;
+  Watch* watch_;
+};
+
+// A message box as it showed: its caption, text, icon and buttons.
+struct ShownBox {
+  std::string caption;
+  std::string text;
+  bool errorIcon = false;
+  std::vector<std::string> buttons;  // "OK", "Cancel", ...
+};
+
+// The message boxes shown while `action` runs, in order; each is closed by its OK button (or
+// dismissed, when it has none) once it has been read.
+std::vector<ShownBox> MessageBoxesShownDuring(const std::function<void()>& action);
+
+}  // namespace driver
+
+// gtest finds these by the argument's namespace.
+namespace backend {
+void PrintTo(const Point& point, std::ostream* out);
+void PrintTo(const Size& size, std::ostream* out);
+}  // namespace backend
