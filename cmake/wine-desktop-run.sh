@@ -11,7 +11,6 @@ if [ ! -f "$root/prefix/.made" ]; then
   exit 127
 fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/smoothing-wine.XXXXXX")
-display_file="$scratch/display"
 xvfb=
 cleanup() {
   WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true
@@ -23,11 +22,18 @@ trap cleanup EXIT INT TERM
 cp -al "$root/prefix" "$scratch/prefix"
 for hive in "$scratch/prefix"/*.reg; do cp --remove-destination "$root/prefix/${hive##*/}" "$hive"; done
 mkdir -p "$scratch/home"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+# Xvfb writes the display's number once it takes connections; the read waits for that, or for its
+# end should it fail.
+mkfifo "$scratch/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 xvfb=$!
-for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.05; done
-[ -s "$display_file" ] || { echo "wine-desktop-run.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$display_file")" WINEPREFIX="$scratch/prefix" HOME="$scratch/home" \
+read -r display < "$scratch/display" || true
+if [ -z "$display" ]; then
+  echo "wine-desktop-run.sh: Xvfb did not start:" >&2
+  cat "$scratch/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$display" WINEPREFIX="$scratch/prefix" HOME="$scratch/home" \
   XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share" \
   XDG_CACHE_HOME="$scratch/home/.cache" WINEDEBUG=${WINEDEBUG:--all} \
   WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
