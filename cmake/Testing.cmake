@@ -38,6 +38,11 @@ function(smoothing_add_gtest name)
     list(APPEND properties ENVIRONMENT "${environment}")
   endif()
 
+  # Under Wine each start of a program costs a second and now and then fails without a word: a
+  # directory that sets SMOOTHING_WHOLE_TEST_PROGRAMS runs each program once, all its tests in it.
+  if(SMOOTHING_WHOLE_TEST_PROGRAMS AND NOT arg_TEST_NAME)
+    set(arg_TEST_NAME ${name})
+  endif()
   if(arg_TEST_NAME)
     add_test(NAME ${arg_TEST_NAME} COMMAND ${name})
     if(properties)

@@ -63,8 +63,11 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 include(cmake/Testing.cmake)
 
 add_subdirectory(tests/support)
+# The pure tests run a program each; the form tests, whose windows must not meet, a case each.
+set(SMOOTHING_WHOLE_TEST_PROGRAMS ON)
 add_subdirectory(tests/smoothing)
 add_subdirectory(tests/windows)
+set(SMOOTHING_WHOLE_TEST_PROGRAMS OFF)
 add_subdirectory(tests/platform/win32)
 add_subdirectory(bench/win32)
 
