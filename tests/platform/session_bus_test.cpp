@@ -1,6 +1,6 @@
 // The session bus as the start probes it: the sockets an address names, and a bus that answers
 // told from one that only takes connections.
-#include "platform/qt/qt_session_bus.h"
+#include "platform/posix/posix_session_bus.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

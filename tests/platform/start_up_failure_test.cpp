@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix/posix_resource_limits.h"
 #include "platform/qt/qt_messages.h"
-#include "platform/qt/qt_resource_limits.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "platform/application.h"
+#include "platform/posix/posix_resource_limits.h"
+#include "platform/posix/posix_session_bus.h"
+#include "platform/posix/posix_standard_streams.h"
 #include "platform/qt/qt_messages.h"
-#include "platform/qt/qt_resource_limits.h"
-#include "platform/qt/qt_session_bus.h"
-#include "platform/qt/qt_standard_streams.h"
 
 namespace {
 

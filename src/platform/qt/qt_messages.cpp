@@ -4,11 +4,10 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/program.h"
+#include "platform/posix/posix_standard_streams.h"
 
 namespace {
 
@@ -175,23 +174,6 @@ PlatformStartWatch::~PlatformStartWatch() {
     held.swap(watch.held);
   }
   PassOn(watch.next, held);
-}
-
-void FailToRun(std::string_view problem) {
-  Tell(problem);
-  std::_Exit(1);
-}
-
-void Tell(std::string_view problem) {
-  std::string name = "smoothing";
-  try {
-    if (std::string file = ProgramFileName(); !file.empty()) name = std::move(file);
-  } catch (...) {
-    // Short of memory: the line still says what is wrong.
-  }
-  std::fprintf(stderr, "%s: %.*s\n", name.c_str(), static_cast<int>(problem.size()),
-               problem.data());
-  std::fflush(stderr);
 }
 
 bool ReadPlatformMessage(std::string_view message, PlatformFailure& failure) {

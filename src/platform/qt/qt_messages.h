@@ -23,12 +23,6 @@ class PlatformStartWatch {
   ~PlatformStartWatch();
 };
 
-// "smoothing: " then `problem` on standard error, then exit code 1 at once: the state that failed
-// is not to be trusted with taking anything down.
-[[noreturn]] void FailToRun(std::string_view problem);
-// The same line for a problem the program goes on with.
-void Tell(std::string_view problem);
-
 // One platform plugin that Qt tried, as it told of it.
 struct PlatformAttempt {
   std::string name;

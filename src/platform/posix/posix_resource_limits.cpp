@@ -1,4 +1,4 @@
-#include "platform/qt/qt_resource_limits.h"
+#include "platform/posix/posix_resource_limits.h"
 
 #include <dirent.h>
 #include <pthread.h>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/qt/qt_messages.h"
+#include "platform/posix/posix_standard_streams.h"
 
 namespace {
 

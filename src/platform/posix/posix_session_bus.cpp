@@ -1,4 +1,4 @@
-#include "platform/qt/qt_session_bus.h"
+#include "platform/posix/posix_session_bus.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/qt/qt_messages.h"
+#include "platform/posix/posix_standard_streams.h"
 
 namespace {
 
