@@ -1,6 +1,6 @@
-// Starts in surroundings that work against the program: standard streams closed or a pipe
-// nobody reads, a session bus that accepts and never answers, a tight stack, a screen too large
-// for the limit on address space, warnings made fatal. Each ends in a working window or one line
+// Starts in surroundings that work against the program: standard streams closed, a pipe nobody
+// reads or a file at its size limit, a session bus that stalls or talks nonsense, a tight stack,
+// a screen too large for the limit on address space, no fonts, warnings made fatal. Each ends in a working window or one line
 // saying why there is none, never a hang, a black window or a silent death.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,9 +8,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "support/child_process.h"
 #include "support/screen.h"
 #include "support/session_test.h"
+#include "support/stand_in_bus.h"
 #include "support/x_window.h"
 
 namespace e2e {
@@ -47,10 +51,16 @@ void ExpectAWorkingWindow(const XSession& session, ChildProcess& program) {
   EXPECT_EQ(status.code, 0);
 }
 
+enum class Descriptor3 {
+  kNone,
+  kBrokenPipe,  // a pipe whose reading end is closed
+  kFullPipe,    // a pipe filled to the brim, its reading end open and never read
+};
+
 struct StreamsCase {
   const char* name;
-  std::string redirections;  // for the shell that starts the program
-  bool broken_pipe = false;  // descriptor 3 is a pipe whose reading end is closed
+  std::string shell;  // runs the program as "$0"; "{folder}" is a private folder
+  Descriptor3 descriptor3 = Descriptor3::kNone;
 };
 
 void PrintTo(const StreamsCase& row, std::ostream* out) { *out << row.name; }
@@ -59,59 +69,111 @@ class StandardStreams : public SessionTest, public ::testing::WithParamInterface
 
 // Without XDG_RUNTIME_DIR Qt warns on standard error while it starts. With that closed the X
 // connection took its number and the warning went down it; a pipe without a reader ended the
-// program at the warning with SIGPIPE.
+// program at the warning with SIGPIPE, a full one kept it waiting in write for ever, and a file
+// at `ulimit -f` ended it with SIGXFSZ.
 TEST_P(StandardStreams, NeitherHangNorEndTheProgram) {
   const XSession& session = session_.emplace();
+  const TemporaryFolder folder("streams");
   int pipe_ends[2] = {-1, -1};
-  if (GetParam().broken_pipe) {
+  if (GetParam().descriptor3 != Descriptor3::kNone) {
     ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
-    close(pipe_ends[0]);
   }
+  if (GetParam().descriptor3 == Descriptor3::kBrokenPipe) close(pipe_ends[0]);
+  if (GetParam().descriptor3 == Descriptor3::kFullPipe) {
+    const int flags = fcntl(pipe_ends[1], F_GETFL);
+    fcntl(pipe_ends[1], F_SETFL, flags | O_NONBLOCK);
+    const std::string block(4096, 'x');
+    while (write(pipe_ends[1], block.data(), block.size()) > 0) {
+    }
+    ASSERT_EQ(errno, EAGAIN);
+    // The program gets the pipe as a shell would give it: writes to it wait.
+    fcntl(pipe_ends[1], F_SETFL, flags);
+  }
+  std::string shell = GetParam().shell;
+  for (auto at = shell.find("{folder}"); at != std::string::npos; at = shell.find("{folder}"))
+    shell.replace(at, 8, folder.Path().string());
   ChildProcess program(
-      {"sh", "-c", "exec \"$0\" " + GetParam().redirections, PROGRAM_FILE},
+      {"sh", "-c", shell, PROGRAM_FILE},
       SpawnOptions{ChangedEnvironment(session.Environment(), {}, {"XDG_RUNTIME_DIR"}), "",
                    pipe_ends[1]});
   if (pipe_ends[1] >= 0) close(pipe_ends[1]);
   ExpectAWorkingWindow(session, program);
+  if (pipe_ends[0] >= 0 && GetParam().descriptor3 == Descriptor3::kFullPipe) close(pipe_ends[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StandardStreams,
-                         ::testing::Values(StreamsCase{"ErrorClosed", "2>&-"},
-                                           StreamsCase{"ErrorABrokenPipe", "2>&3 3>&-", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, StandardStreams,
+    ::testing::Values(
+        StreamsCase{"ErrorClosed", "exec \"$0\" 2>&-"},
+        StreamsCase{"ErrorABrokenPipe", "exec \"$0\" 2>&3 3>&-", Descriptor3::kBrokenPipe},
+        StreamsCase{"ErrorAFullPipe", "exec \"$0\" 2>&3 3>&-", Descriptor3::kFullPipe},
+        StreamsCase{"OutputAndErrorAFullPipe", "exec \"$0\" >&3 2>&3 3>&-", Descriptor3::kFullPipe},
+        StreamsCase{"ErrorAFileAtItsSizeLimit", "ulimit -f 0; exec \"$0\" 2>{folder}/output"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 using HostileStart = SessionTest;
 
-// A session bus that takes connections and never says a word: Qt's accessibility bridge waits
-// for it without end, so the program leaves it out and says so.
-TEST_F(HostileStart, ASilentSessionBusIsLeftOutWithOneLine) {
-  const XSession& session = session_.emplace();
-  const TemporaryFolder folder("silent-bus");
-  const std::string socket_path = folder.Path() / "bus";
-  const int bus = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(bus, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
-  ASSERT_EQ(bind(bus, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(bus, 16), 0);
+enum class BusNamed { kByItsAddress, kAsTheRuntimeFolders };
 
+struct BusCase {
+  const char* name;
+  BusTransport transport;
+  BusBehaviour behaviour;
+  BusNamed named;
+  std::string what;  // the line's words after the bus's name
+};
+
+void PrintTo(const BusCase& row, std::ostream* out) { *out << row.name; }
+
+class MisbehavingSessionBus : public SessionTest, public ::testing::WithParamInterface<BusCase> {};
+
+// Qt's accessibility bridge talks to the session bus on the main thread before any window shows,
+// and waits on a bus that stalls at any step, for ever or for 25 s. The start leaves such a bus
+// out within 2 s and says so.
+TEST_P(MisbehavingSessionBus, IsLeftOutWithOneLine) {
+  const BusCase& row = GetParam();
+  const XSession& session = session_.emplace();
+  const TemporaryFolder folder("session-bus");
+  const StandInBus bus(row.transport, row.behaviour, folder.Path());
+  const std::vector<std::string> set =
+      row.named == BusNamed::kByItsAddress
+          ? std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + bus.Address()}
+          : std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=unix:runtime=yes",
+                                     "XDG_RUNTIME_DIR=" + folder.Path().string()};
   const std::filesystem::path output = folder.Path() / "output";
-  ChildProcess program(
-      {PROGRAM_FILE},
-      SpawnOptions{ChangedEnvironment(session.Environment(),
-                                      {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + socket_path}),
-                   output, -1});
+  ChildProcess program({PROGRAM_FILE},
+                       SpawnOptions{ChangedEnvironment(session.Environment(), set), output, -1});
   ExpectAWorkingWindow(session, program);
-  close(bus);
   const std::string said = FileText(output);
-  EXPECT_NE(said.find("smoothing: the session bus at " + socket_path +
-                      " did not answer within 2 s; going on without it, so screen readers "
-                      "cannot see the window\n"),
+  EXPECT_NE(said.find("smoothing: the session bus at " + bus.Shown() + " " + row.what +
+                      "; going on without it, so screen readers cannot see the window\n"),
             std::string::npos)
       << said;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MisbehavingSessionBus,
+    ::testing::Values(BusCase{"SilentPath", BusTransport::kPath, BusBehaviour::kSilent,
+                              BusNamed::kByItsAddress, "did not answer within 2 s"},
+                      BusCase{"SilentTcp", BusTransport::kTcp, BusBehaviour::kSilent,
+                              BusNamed::kByItsAddress, "did not answer within 2 s"},
+                      BusCase{"NonsenseOnAPath", BusTransport::kPath, BusBehaviour::kNonsense,
+                              BusNamed::kByItsAddress, "answered with bytes that are not D-Bus"},
+                      BusCase{"NonsenseAbstract", BusTransport::kAbstract, BusBehaviour::kNonsense,
+                              BusNamed::kByItsAddress, "answered with bytes that are not D-Bus"},
+                      BusCase{"SilentAfterAuthenticationTcp", BusTransport::kTcp,
+                              BusBehaviour::kSilentAfterAuth, BusNamed::kByItsAddress,
+                              "did not answer within 2 s"},
+                      BusCase{"SilentAfterAuthenticationInTheRuntimeFolder", BusTransport::kPath,
+                              BusBehaviour::kSilentAfterAuth, BusNamed::kAsTheRuntimeFolders,
+                              "did not answer within 2 s"},
+                      BusCase{"TrickleAbstract", BusTransport::kAbstract, BusBehaviour::kTrickle,
+                              BusNamed::kByItsAddress, "did not answer within 2 s"},
+                      BusCase{"ClosesTcp", BusTransport::kTcp, BusBehaviour::kCloses,
+                              BusNamed::kByItsAddress, "closed the connection before it answered"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using HostileStart = SessionTest;
 
 // `ulimit -s 64` where the hard limit allows more: fontconfig overflowed the main thread's stack
 // at the first paint.
@@ -141,11 +203,77 @@ TEST_F(HostileStart, ALargeScreenBeyondTheLimitIsRefusedWithAMessage) {
       << said;
 }
 
-TEST_F(HostileStart, ALargeScreenAtTheLimitItAsksForPaintsMaximised) {
-  const XSession& session = session_.emplace(ScreenSize{3840, 2160});
-  ChildProcess program = session.Launch(
-      {"prlimit", "--as=" + std::to_string(134800 << 10), "--", PROGRAM_FILE, "-maximized"});
+struct LargeScreenCase {
+  const char* name;
+  ScreenSize screen;
+  std::uint64_t limit_kb;
+};
+
+void PrintTo(const LargeScreenCase& row, std::ostream* out) { *out << row.name; }
+
+class LargeScreen : public SessionTest, public ::testing::WithParamInterface<LargeScreenCase> {};
+
+// At the limit the start asks for and above it, the maximised window paints. Above it, each of
+// Qt's threads took an arena of 64 MB of its own as long as they fitted, and the window's image
+// then found no room: a black window, at 240000 kB on 3840 x 2160 every time.
+TEST_P(LargeScreen, PaintsMaximisedAtOrAboveTheLimitItAsksFor) {
+  const XSession& session = session_.emplace(GetParam().screen);
+  ChildProcess program =
+      session.Launch({"prlimit", "--as=" + std::to_string(GetParam().limit_kb << 10), "--",
+                      PROGRAM_FILE, "-maximized"});
   ExpectAWorkingWindow(session, program);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LargeScreen,
+                         ::testing::Values(LargeScreenCase{"FourKAtItsNeed", {3840, 2160}, 134800},
+                                           LargeScreenCase{"FourKAbove", {3840, 2160}, 240000},
+                                           LargeScreenCase{"EightKAtItsNeed", {7680, 4320}, 232000},
+                                           LargeScreenCase{"EightKAbove", {7680, 4320}, 300000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A user's own MALLOC_ARENA_MAX is kept, and with many arenas the window's image still finds no
+// room: the start says so and ends instead of showing a black window.
+TEST_F(HostileStart, AWindowImageThatCannotBeMappedEndsTheStartWithAMessage) {
+  const XSession& session = session_.emplace(ScreenSize{3840, 2160});
+  const TemporaryFolder folder("window-image");
+  const std::filesystem::path output = folder.Path() / "output";
+  ChildProcess program(
+      {"prlimit", "--as=" + std::to_string(240000 << 10), "--", PROGRAM_FILE, "-maximized"},
+      SpawnOptions{ChangedEnvironment(session.Environment(), {"MALLOC_ARENA_MAX=8"}), output, -1});
+  const std::optional<ExitStatus> status = program.WaitForExit(std::chrono::seconds(20));
+  const std::string said = FileText(output);
+  ASSERT_TRUE(status) << "still running; it said:\n" << said;
+  EXPECT_EQ(status->signal, 0) << said;
+  EXPECT_EQ(status->code, 1) << said;
+  EXPECT_NE(said.find(" bytes of the window's image (Cannot allocate memory); is the limit on "
+                      "address space (ulimit -v) too low?\n"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("smoothing: cannot map the "), std::string::npos) << said;
+}
+
+// With no font at all every caption was a row of boxes and nothing was said; the window still
+// works.
+TEST_F(HostileStart, NoUsableFontIsToldAndTheWindowWorks) {
+  const XSession& session = session_.emplace();
+  const TemporaryFolder folder("no-fonts");
+  const std::filesystem::path config = folder.Path() / "fonts.conf";
+  {
+    std::ofstream file(config);
+    file << "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" << (folder.Path() / "cache").string()
+         << "</cachedir></fontconfig>\n";
+  }
+  const std::filesystem::path output = folder.Path() / "output";
+  ChildProcess program({PROGRAM_FILE},
+                       SpawnOptions{ChangedEnvironment(session.Environment(),
+                                                       {"FONTCONFIG_FILE=" + config.string()}),
+                                    output, -1});
+  ExpectAWorkingWindow(session, program);
+  const std::string said = FileText(output);
+  EXPECT_NE(said.find("smoothing: no usable font was found (none has letters in it), so the "
+                      "window's text shows as boxes;"),
+            std::string::npos)
+      << said;
 }
 
 // QT_FATAL_WARNINGS aborts at the first warning, which Qt gives while its platform starts, when

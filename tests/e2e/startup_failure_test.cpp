@@ -167,6 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"QT_QPA_PLATFORM=smoothing"},
                   {},
                   "smoothing: unknown platform 'smoothing' (QT_QPA_PLATFORM can name "},
+        // It loads, then says only that it shows Vulkan surfaces, and waits.
+        StartCase{"PlatformThatShowsNoWidget",
+                  PROGRAM_FILE,
+                  {},
+                  {"QT_QPA_PLATFORM=vkkhrdisplay"},
+                  {},
+                  "smoothing: the platform 'vkkhrdisplay' cannot show the window (QT_QPA_PLATFORM "
+                  "can name xcb or wayland instead)\n"},
         // Offscreen nobody can press the box's OK.
         StartCase{"ApplicationErrorOffscreen",
                   BROKEN_PROGRAM_FILE,

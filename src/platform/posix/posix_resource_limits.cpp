@@ -1,6 +1,7 @@
 #include "platform/posix/posix_resource_limits.h"
 
 #include <dirent.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/resource.h>
 
@@ -70,6 +71,10 @@ std::optional<std::string> ResourceLimitProblem(const ResourceLimits& limits) {
 }
 
 void RequireResourceLimits() {
+  // Each thread that allocates would otherwise reserve an arena of 64 MB of address space of its
+  // own, as many as fit under the limit; the window's image, mapped later, then found no room
+  // where the need stated below was met three times over.
+  if (std::getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, 1);
   Raise(RLIMIT_NOFILE, DescriptorsOpenBelow(std::nullopt) + kDescriptorsNeeded);
   Raise(RLIMIT_AS, kAddressSpaceNeeded);
   // The main thread's stack grows as far as the soft limit is at the time.

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_application.h"
 
+#include <QFontMetrics>
 #include <QScreen>
 #include <QThreadPool>
 
@@ -63,6 +64,14 @@ void RequirePaintableScreen() {
             "depth of 24)");
 }
 
+// Without a font that has letters, every caption is a row of boxes and Qt says nothing.
+void TellOfMissingFonts() {
+  if (QFontMetrics(QApplication::font()).inFont(QLatin1Char('B'))) return;
+  Tell(
+      "no usable font was found (none has letters in it), so the window's text shows as boxes; "
+      "a font package such as fonts-dejavu-core mends it");
+}
+
 // A window the size of the largest screen, maximised or full screen, must have room for its
 // image; without it the window stays black.
 void RequireRoomForScreens() {
@@ -81,7 +90,7 @@ void RequireRoomForScreens() {
 std::unique_ptr<QApplication> MakeQtApplication(std::string programName) {
   GuardStandardStreams();
   RequireResourceLimits();
-  LeaveOutSilentSessionBus();
+  LeaveOutMisbehavingSessionBus();
   // Scaling by the device-pixel ratio would resample the pictures; fonts still follow the
   // screen's resolution without it.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
@@ -99,6 +108,7 @@ std::unique_ptr<QApplication> MakeQtApplication(std::string programName) {
   }
   RequirePaintableScreen();
   RequireRoomForScreens();
+  TellOfMissingFonts();
   BoundPaintingThreads();
   return application;
 }

@@ -47,13 +47,31 @@ std::string Reason(std::string_view message) {
 }
 
 // The problems Qt stops or stalls on once it is up: a thread or the event loop's wake-up pipe
-// that could not be made. The wait for such a thread never ends, so it is fatal here.
+// that could not be made, the window's image that could not be mapped, a platform that cannot
+// show a widget. Each leaves a wait without end or a black window, so it is fatal here.
 std::optional<std::string> ResourceProblem(std::string_view message) {
   if (message.starts_with("QThread::start: Thread creation error")) {
     const std::string reason = Reason(message);
     return "cannot start a thread" + (reason.empty() ? std::string() : " (" + reason + ")") +
            "; is the limit on address space (ulimit -v) or on processes (ulimit -u) too low?";
   }
+  // The window's image, mapped from the X server: without it the window stays black.
+  if (message.starts_with("failed to mmap segment from X server")) {
+    const auto size = message.find(" for size ");
+    const std::string reason = Reason(message.substr(0, size));
+    const std::string bytes = size == std::string_view::npos
+                                  ? ""
+                                  : std::string(message.substr(size + 10)) + " bytes of the ";
+    return "cannot map the " + bytes + "window's image" +
+           (reason.empty() ? std::string() : " (" + reason.substr(reason.find(": ") + 2) + ")") +
+           "; is the limit on address space (ulimit -v) too low?";
+  }
+  // A platform that shows only Vulkan surfaces never shows a widget, and never says more.
+  constexpr std::string_view kOnlyVulkan =
+      " platform plugin only supports QWindow with surfaceType";
+  if (const auto at = message.find(kOnlyVulkan); at != std::string_view::npos)
+    return "the platform '" + std::string(message.substr(0, at)) +
+           "' cannot show the window (QT_QPA_PLATFORM can name xcb or wayland instead)";
   if (message.find("Cannot continue without a thread pipe") != std::string_view::npos)
     return std::string(
         "cannot make the event loop's wake-up pipe; is the limit on open files "
