@@ -6,6 +6,7 @@
 #include "platform/exception.h"
 #include "platform/form.h"
 #include "platform/internal/backend.h"
+#include "platform/internal/system.h"
 #include "platform/program.h"
 
 TApplication::TApplication()
@@ -127,10 +128,14 @@ void CallEventHandler(const TNotifyEvent& handler, TObject* Sender) {
   }
 }
 
+void backend::InputUncaughtException() {
+  if (Application != nullptr) Application->HandleException(nullptr);
+}
+
 std::string TitleFromProgramFileName(std::string_view path, const char* locale) {
   if (const auto slash = path.rfind('/'); slash != std::string_view::npos)
     path.remove_prefix(slash + 1);
-  return backend::LowerCaseAfterFirst(path.substr(0, path.find('.')), locale);
+  return os::LowerCaseAfterFirst(path.substr(0, path.find('.')), locale);
 }
 
 StartupRequest StartupRequestFromCommandLine(std::span<const std::string> commandLine) {

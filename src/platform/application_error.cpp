@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <iterator>
 #include <optional>
 #include <utility>
 
 #include "platform/application.h"
 #include "platform/exception.h"
 #include "platform/internal/backend.h"
+#include "platform/internal/system.h"
 #include "platform/object.h"
 #include "platform/program.h"
 
@@ -37,10 +37,25 @@ std::string ShortFunctionName(std::string_view signature) {
   return result;
 }
 
+// An exception that nobody catches reaches std::terminate before the stack is unwound, so the
+// code that called the runtime's throw is still on it, just below that call. A noexcept function
+// that stopped one has unwound the stack up to itself: no place is known then.
+std::optional<os::CodePlace> ThrowSiteOnStack() {
+  void* returns[64];
+  const int count = os::StackReturns(returns);
+  // A return address points past its call, which may be the last instruction of the function.
+  const auto code = [&](int frame) { return static_cast<const char*>(returns[frame]) - 1; };
+  int frame = 0;
+  while (frame < count && !os::IsThrowCall(code(frame))) ++frame;
+  while (frame < count && os::IsThrowCall(code(frame))) ++frame;
+  if (frame >= count) return std::nullopt;
+  return os::PlaceOfCode(code(frame));
+}
+
 std::string CurrentExceptionText() {
   const std::exception_ptr current = std::current_exception();
   if (!current) return "Abnormal program termination.";
-  const std::optional<backend::ThrowSite> site = backend::ThrowSiteOnStack();
+  const std::optional<os::CodePlace> site = ThrowSiteOnStack();
   const std::string module = site ? site->module : ProgramFileName();
   const std::optional<std::uintptr_t> address =
       site ? std::optional<std::uintptr_t>(site->offset) : std::nullopt;
@@ -107,6 +122,6 @@ std::string ApplicationErrorText(std::string_view className, std::string_view mo
 void WatchApplicationErrorBoxEverywhere() { boxWatchedEverywhere = true; }
 
 void InstallApplicationErrorHandler() {
-  backend::PrepareThrowSites();
+  os::PrepareStackWalk();
   std::set_terminate(ShowApplicationError);
 }

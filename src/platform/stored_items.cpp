@@ -3,6 +3,11 @@
 #include <string>
 
 #include "platform/exception.h"
+#include "platform/internal/system.h"
+
+std::optional<std::span<const std::uint8_t>> FindStoredItem(std::string_view name) {
+  return os::FindStoredItem(name);
+}
 
 std::span<const std::uint8_t> LoadStoredItem(std::string_view name) {
   if (const auto item = FindStoredItem(name)) return *item;

@@ -1,9 +1,9 @@
 // What a windowing toolkit provides to the form library: top-level windows with scrolled content,
 // buttons and image views inside them, the event loop, message boxes, and what the system says of
 // the running program. The form library calls down through these; each native object reports what
-// happened through the entry points below, and nothing else calls up. One backend
-// is linked into the program (qt/ or win32/), and provides as well the functions of program.h and
-// stored_items.h. Only the layer's .cpp files see it.
+// happened through the entry points below, and nothing else calls up. One backend is linked into
+// the program (qt/ or win32/), with its system side (system.h). Only the layer's .cpp files see
+// it.
 //
 // Coordinates are pixels. A window's bounds are its outer frame on the screen; a child's bounds are
 // in the window's content, whose origin moves with the scroll position, so that scrolling moves all
@@ -125,6 +125,9 @@ void InputClientResized(TCustomForm& form, bool corrected);
 void InputUserScrolled(TCustomForm& form);
 // Closed by its close box, system menu or the keyboard; the window is hidden, not destroyed.
 void InputClosed(TCustomForm& form);
+// An exception escaped the toolkit's handling of an event; called from the handler that caught it,
+// so that the exception is the current one.
+void InputUncaughtException();
 
 // The native side of any control, for a backend's code that works on controls other than the one
 // it is.
@@ -154,20 +157,5 @@ void ShowErrorMessage(std::string_view caption, std::string_view text);
 void ShowApplicationError(std::string_view text);
 // Whether a person can see the windows: not on a platform that draws only into memory.
 bool WindowsCanBeSeen();
-
-// The module and the offset into it of the code that threw the exception now reaching the
-// terminate handler; nothing where the stack no longer shows it.
-struct ThrowSite {
-  std::string module;
-  std::uintptr_t offset = 0;
-};
-std::optional<ThrowSite> ThrowSiteOnStack();
-// Readies what ThrowSiteOnStack needs, while memory is still to be had.
-void PrepareThrowSites();
-
-// `name` with every character after the first in lower case, read in the character set of
-// `locale` ("" for the one the environment names; a backend with one character set for file
-// names ignores it); a byte that is no character there is kept.
-std::string LowerCaseAfterFirst(std::string_view name, const char* locale);
 
 }  // namespace backend

@@ -1,6 +1,6 @@
-// What Linux says of the running program: its file, its command line, where an exception was
-// thrown, and the character set its file names are read in.
-#include "platform/program.h"
+// What Linux says of the running program: its file, its command line, the code on its stack, and
+// the character set its file names are read in.
+#include "platform/internal/system.h"
 
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -12,33 +12,27 @@
 #include <climits>
 #include <cwchar>
 #include <cwctype>
-#include <iterator>
 #include <optional>
 
-#include "platform/internal/backend.h"
+#include "platform/program.h"
 
-std::string ProgramFilePath() {
+std::optional<std::string> os::ProgramFilePath() {
   // readlink itself: std::filesystem would page in some 200 KB of the C++ library at start.
   std::string path(256, '\0');
   for (;;) {
     const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-    if (length < 0) break;
+    if (length < 0) return std::nullopt;
     if (static_cast<std::size_t>(length) < path.size()) {
       path.resize(static_cast<std::size_t>(length));
       return path;
     }
     path.resize(path.size() * 2);
   }
-  const std::vector<std::string> commandLine = ProgramCommandLine();
-  return commandLine.empty() ? std::string() : commandLine.front();
 }
 
-std::string ProgramFileName() {
-  const std::string path = ProgramFilePath();
-  return path.substr(path.rfind('/') + 1);
-}
+std::string_view os::PathSeparators() { return "/"; }
 
-std::vector<std::string> ProgramCommandLine() {
+std::vector<std::string> os::ProgramCommandLine() {
   // Read with the system's calls: a file stream's first use sets up the C++ locales, over half
   // a megabyte of the standard library that nothing else here touches.
   std::string text;
@@ -61,44 +55,33 @@ std::vector<std::string> ProgramCommandLine() {
   return words;
 }
 
-namespace {
-
-bool IsThrowCall(const void* code) {
+bool os::IsThrowCall(const void* code) {
   Dl_info info;
   if (dladdr(code, &info) == 0 || info.dli_sname == nullptr) return false;
   const std::string_view name = info.dli_sname;
+  // A sanitizer's wrapper of the throw counts as the throw.
   return name.find("__cxa_throw") != std::string_view::npos ||
          name.find("__cxa_rethrow") != std::string_view::npos;
 }
 
-}  // namespace
+int os::StackReturns(std::span<void*> returns) {
+  return backtrace(returns.data(), static_cast<int>(returns.size()));
+}
 
-// An exception that nobody catches reaches std::terminate before the stack is unwound, so the
-// code that called the runtime's throw is still on it, just below that call (and below a
-// sanitizer's wrapper of it). A noexcept function that stopped one has unwound the stack up to
-// itself: no place is known then.
-std::optional<backend::ThrowSite> backend::ThrowSiteOnStack() {
-  void* returns[64];
-  const int count = backtrace(returns, static_cast<int>(std::size(returns)));
-  // A return address points past its call, which may be the last instruction of the function.
-  const auto code = [&](int frame) { return static_cast<const char*>(returns[frame]) - 1; };
-  int frame = 0;
-  while (frame < count && !IsThrowCall(code(frame))) ++frame;
-  while (frame < count && IsThrowCall(code(frame))) ++frame;
-  if (frame >= count) return std::nullopt;
+std::optional<os::CodePlace> os::PlaceOfCode(const void* code) {
   Dl_info info;
   link_map* module = nullptr;
-  if (dladdr1(code(frame), &info, reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) == 0 ||
+  if (dladdr1(code, &info, reinterpret_cast<void**>(&module), RTLD_DL_LINKMAP) == 0 ||
       module == nullptr)
     return std::nullopt;
   // The program itself is the one loaded module without a name of its own.
   const std::string_view path = module->l_name;
   std::string name =
       path.empty() ? ProgramFileName() : std::string(path.substr(path.rfind('/') + 1));
-  return ThrowSite{std::move(name), reinterpret_cast<std::uintptr_t>(code(frame)) - module->l_addr};
+  return CodePlace{std::move(name), reinterpret_cast<std::uintptr_t>(code) - module->l_addr};
 }
 
-void backend::PrepareThrowSites() {
+void os::PrepareStackWalk() {
   // The first backtrace() loads the unwinder, which a handler that runs out of memory cannot.
   void* frame;
   backtrace(&frame, 1);
@@ -130,7 +113,7 @@ class CharacterLocale {
 
 }  // namespace
 
-std::string backend::LowerCaseAfterFirst(std::string_view name, const char* locale) {
+std::string os::LowerCaseAfterFirst(std::string_view name, const char* locale) {
   const CharacterLocale characters(locale);
   std::string title;
   std::mbstate_t in{};

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/application.h"
+#include "platform/internal/backend.h"
 #include "platform/posix/posix_resource_limits.h"
 #include "platform/posix/posix_session_bus.h"
 #include "platform/posix/posix_standard_streams.h"
@@ -37,7 +37,7 @@ class QtApplication : private QtCommandLine, public QApplication {
     try {
       return QApplication::notify(receiver, event);
     } catch (...) {
-      Application->HandleException(nullptr);
+      backend::InputUncaughtException();
       return false;
     }
   }

@@ -1,4 +1,4 @@
-#include "platform/stored_items.h"
+#include "platform/internal/system.h"
 
 #include <QResource>
 #include <QString>
@@ -7,7 +7,7 @@
 
 #include "platform/exception.h"
 
-std::optional<std::span<const std::uint8_t>> FindStoredItem(std::string_view name) {
+std::optional<std::span<const std::uint8_t>> os::FindStoredItem(std::string_view name) {
   const std::string key(name);
   // A '/' would reach resources other than our items.
   if (key.empty() || key.find('/') != std::string::npos) return std::nullopt;

@@ -58,7 +58,7 @@ HWND ParkingWindow() {
 
 void HandleWindowProcedureException() {
   // A C++ exception must not unwind through the system's code that called the procedure.
-  if (Application != nullptr) Application->HandleException(nullptr);
+  backend::InputUncaughtException();
 }
 
 void backend::Initialize(std::string_view /*title*/) {
@@ -144,10 +144,3 @@ void backend::ShowApplicationError(std::string_view text) {
 }
 
 bool backend::WindowsCanBeSeen() { return true; }
-
-// File names are UTF-16 here: the locale has no say.
-std::string backend::LowerCaseAfterFirst(std::string_view name, const char* /*locale*/) {
-  std::wstring wide = Wide(name);
-  if (wide.size() > 1) CharLowerBuffW(wide.data() + 1, static_cast<DWORD>(wide.size() - 1));
-  return Utf8(wide);
-}

@@ -1,44 +1,25 @@
-// What Windows says of the running program: its file, its command line, and where an exception
-// was thrown.
+// What Windows says of the running program: its file, its command line, the code on its stack,
+// and the case of its file names.
 #include <cxxabi.h>
 
-#include <iterator>
-#include <optional>
-
-#include "platform/program.h"
+#include "platform/internal/system.h"
 #include "platform/win32/win32_native.h"
 
-std::string ProgramFilePath() {
+namespace {
+
+// The path of `module`'s file, nullptr for the program's; empty where the system cannot say.
+std::wstring ModuleFilePath(HMODULE module) {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) break;
+    const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);
-      return Utf8(path);
+      return path;
     }
     path.resize(path.size() * 2);
   }
-  const std::vector<std::string> commandLine = ProgramCommandLine();
-  return commandLine.empty() ? std::string() : commandLine.front();
 }
-
-std::string ProgramFileName() {
-  const std::string path = ProgramFilePath();
-  return path.substr(path.find_last_of("\\/") + 1);
-}
-
-std::vector<std::string> ProgramCommandLine() {
-  int count = 0;
-  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::string> result;
-  if (words == nullptr) return result;
-  for (int i = 0; i < count; ++i) result.push_back(Utf8(words[i]));
-  LocalFree(words);
-  return result;
-}
-
-namespace {
 
 // The start of the function that `code` lies in, from the image's unwind tables.
 std::uintptr_t FunctionStart(const void* code) {
@@ -48,41 +29,57 @@ std::uintptr_t FunctionStart(const void* code) {
   return function != nullptr ? static_cast<std::uintptr_t>(image + function->BeginAddress) : 0;
 }
 
-bool IsThrowCall(const void* code) {
+}  // namespace
+
+std::optional<std::string> os::ProgramFilePath() {
+  const std::wstring path = ModuleFilePath(nullptr);
+  if (path.empty()) return std::nullopt;
+  return Utf8(path);
+}
+
+std::string_view os::PathSeparators() { return "\\/"; }
+
+std::vector<std::string> os::ProgramCommandLine() {
+  int count = 0;
+  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> result;
+  if (words == nullptr) return result;
+  for (int i = 0; i < count; ++i) result.push_back(Utf8(words[i]));
+  LocalFree(words);
+  return result;
+}
+
+bool os::IsThrowCall(const void* code) {
   const std::uintptr_t start = FunctionStart(code);
   return start != 0 && (start == reinterpret_cast<std::uintptr_t>(&__cxxabiv1::__cxa_throw) ||
                         start == reinterpret_cast<std::uintptr_t>(&__cxxabiv1::__cxa_rethrow));
 }
 
-}  // namespace
+int os::StackReturns(std::span<void*> returns) {
+  return RtlCaptureStackBackTrace(0, static_cast<DWORD>(returns.size()), returns.data(), nullptr);
+}
 
-// An exception that nobody catches reaches std::terminate from inside __cxa_throw, whose caller,
-// the code that threw, is still on the stack just below it: the unwinder gives the throw back
-// when no frame handles it.
-std::optional<backend::ThrowSite> backend::ThrowSiteOnStack() {
-  void* returns[64];
-  const int count =
-      RtlCaptureStackBackTrace(0, static_cast<DWORD>(std::size(returns)), returns, nullptr);
-  // A return address points past its call, which may be the last instruction of the function.
-  const auto code = [&](int frame) { return static_cast<const char*>(returns[frame]) - 1; };
-  int frame = 0;
-  while (frame < count && !IsThrowCall(code(frame))) ++frame;
-  while (frame < count && IsThrowCall(code(frame))) ++frame;
-  if (frame >= count) return std::nullopt;
+std::optional<os::CodePlace> os::PlaceOfCode(const void* code) {
   HMODULE module = nullptr;
   if (!GetModuleHandleExW(
           GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          reinterpret_cast<LPCWSTR>(code(frame)), &module))
+          reinterpret_cast<LPCWSTR>(code), &module))
     return std::nullopt;
-  std::wstring path(MAX_PATH, L'\0');
-  path.resize(GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size())));
-  const std::string name = Utf8(path.substr(path.find_last_of(L"\\/") + 1));
-  return ThrowSite{name, reinterpret_cast<std::uintptr_t>(code(frame)) -
-                             reinterpret_cast<std::uintptr_t>(module)};
+  const std::wstring path = ModuleFilePath(module);
+  return CodePlace{
+      Utf8(path.substr(path.find_last_of(L"\\/") + 1)),
+      reinterpret_cast<std::uintptr_t>(code) - reinterpret_cast<std::uintptr_t>(module)};
 }
 
-void backend::PrepareThrowSites() {
+void os::PrepareStackWalk() {
   // The first walk maps what it needs while memory is still to be had.
   void* frame;
   RtlCaptureStackBackTrace(0, 1, &frame, nullptr);
+}
+
+// File names are UTF-16 here: the locale has no say.
+std::string os::LowerCaseAfterFirst(std::string_view name, const char* /*locale*/) {
+  std::wstring wide = Wide(name);
+  if (wide.size() > 1) CharLowerBuffW(wide.data() + 1, static_cast<DWORD>(wide.size() - 1));
+  return Utf8(wide);
 }
