@@ -38,6 +38,7 @@ void TApplication::InitializeForm(TCustomForm& form, const TPublished& published
   form.ReadDescription(published);
   if (mainForm_ == nullptr) {
     mainForm_ = &form;
+    form.BecomeMain(title_, [this] { Terminate(); });
     form.CreateHandle();
   }
 }

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.h"
 #include "platform/internal/backend.h"
 #include "platform/reader.h"
 #include "platform/scaling.h"
@@ -116,12 +115,14 @@ void TCustomForm::SetFont(const TFont& value) {
   WindowOf(*this).SetFont(font_);
 }
 
+void TCustomForm::BecomeMain(std::string taskbarLabel, std::function<void()> closed) {
+  taskbarLabel_ = std::move(taskbarLabel);
+  closedAsMain_ = std::move(closed);
+}
+
 void TCustomForm::CreateHandle() {
   // The application's taskbar button is the main form's; the title bar keeps the caption.
-  std::optional<std::string_view> taskbarLabel;
-  if (Application != nullptr && Application->MainForm() == this)
-    taskbarLabel = Application->Title();
-  WindowOf(*this).CreateHandle(taskbarLabel);
+  WindowOf(*this).CreateHandle(taskbarLabel_);
 }
 
 TWindowState TCustomForm::WindowState() const {
@@ -173,7 +174,7 @@ void TCustomForm::ClientResized(bool corrected) {
 }
 
 void TCustomForm::Closed() {
-  if (Application != nullptr && Application->MainForm() == this) Application->Terminate();
+  if (closedAsMain_) closedAsMain_();
 }
 
 struct FormInput {

@@ -4,7 +4,9 @@
 // scrolled into view. Closing the application's main form ends the program.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,6 +68,10 @@ class TCustomForm : public TScrollingWinControl {
  private:
   // The native window's events come in here.
   friend struct FormInput;
+  // What the application hands the form it makes its main one: the label of the application's
+  // taskbar button, and the end of the program when the form is closed.
+  friend class TApplication;
+  void BecomeMain(std::string taskbarLabel, std::function<void()> closed);
   // After reading: the font, the scaling to the screen, the outer geometry. Refuses a form or
   // control too large for any screen.
   void Loaded(std::string_view sourceName);
@@ -76,6 +82,8 @@ class TCustomForm : public TScrollingWinControl {
   void ClientResized(bool corrected);
   void Closed();
 
+  std::optional<std::string> taskbarLabel_;
+  std::function<void()> closedAsMain_;
   std::string caption_;
   TColor color_ = clBtnFace;
   TFont font_;
