@@ -37,11 +37,8 @@ HWND TaskbarWindow(HWND form, std::string_view label) {
     taskbarClass.lpfnWndProc = TaskbarProcedure;
     taskbarClass.hInstance = GetModuleHandleW(nullptr);
     // The button shows the form's class icon, the program's.
-    WNDCLASSEXW formClass{};
-    formClass.cbSize = sizeof(formClass);
-    GetClassInfoExW(taskbarClass.hInstance, FormWindowClass(), &formClass);
-    taskbarClass.hIcon = formClass.hIcon;
-    taskbarClass.hIconSm = formClass.hIconSm;
+    taskbarClass.hIcon = reinterpret_cast<HICON>(GetClassLongPtrW(form, GCLP_HICON));
+    taskbarClass.hIconSm = reinterpret_cast<HICON>(GetClassLongPtrW(form, GCLP_HICONSM));
     taskbarClass.lpszClassName = L"SmoothingTaskbar";
     RegisterClassExW(&taskbarClass);
     taskbar = CreateWindowExW(0, taskbarClass.lpszClassName, L"",
