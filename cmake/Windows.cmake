@@ -33,7 +33,7 @@ ExternalProject_Add(host
   BUILD_BYPRODUCTS ${smoothing_pack_picture}
   USES_TERMINAL_BUILD TRUE)
 
-include(cmake/StoredDescriptionWindows.cmake)
+include(cmake/StoredDescription.cmake)
 include(cmake/DescriptionFaults.cmake)
 # The program's Windows resources: its icon, version, manifest and stored items.
 add_subdirectory(packaging/windows)
