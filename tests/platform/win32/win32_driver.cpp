@@ -1,5 +1,7 @@
-// The test driver on the Win32 backend: input posted to the controls' windows as the system would
-// deliver it, and what they show printed into memory, under Wine on a desktop of the test's own.
+// The test driver on the Win32 backend, under Wine on a desktop of the test's own: clicks as
+// hardware input on the screen, keys posted to the focused control's window as the system would
+// deliver them, what the controls show printed into memory and the form's background read back
+// from its window.
 #include <gtest/gtest.h>
 
 #ifndef NOMINMAX
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/form.h"
 #include "platform/native.h"
 #include "platform/win32/win32_native.h"
 #include "support/driver.h"
@@ -122,12 +125,18 @@ void ShowAndActivate(TCustomForm& form) {
 
 namespace {
 
-void PostClick(HWND window, Point at, MouseButton button) {
-  const LPARAM where = MAKELPARAM(at.x, at.y);
+// On the screen, as a user clicks: the pointer moved there, then the button pressed and released
+// as hardware input, which the system hit-tests to whichever window lies under the pointer.
+void ClickOnScreen(HWND window, Point at, MouseButton button) {
+  POINT where{at.x, at.y};
+  ClientToScreen(window, &where);
+  SetCursorPos(where.x, where.y);
   const bool left = button == MouseButton::kLeft;
-  PostMessageW(window, left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, left ? MK_LBUTTON : MK_RBUTTON,
-               where);
-  PostMessageW(window, left ? WM_LBUTTONUP : WM_RBUTTONUP, 0, where);
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN;
+  input[1].mi.dwFlags = left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP;
+  ASSERT_EQ(SendInput(2, input, sizeof(INPUT)), 2u);
   DrainEvents();
 }
 
@@ -137,11 +146,11 @@ void Click(const TControl& control, MouseButton button) {
   const HWND window = HandleOf(control);
   RECT client;
   GetClientRect(window, &client);
-  PostClick(window, {client.right / 2, client.bottom / 2}, button);
+  ClickOnScreen(window, {client.right / 2, client.bottom / 2}, button);
 }
 
 void ClickAt(const TControl& control, Point at) {
-  PostClick(HandleOf(control), at, MouseButton::kLeft);
+  ClickOnScreen(HandleOf(control), at, MouseButton::kLeft);
 }
 
 void Press(const TWinControl& control, Key key) {
@@ -254,10 +263,25 @@ smoothing::Raster Shown(const TControl& control) {
   return shown;
 }
 
-smoothing::Colour BackgroundColour(const TCustomForm& /*form*/) {
-  // The form's colour is clBtnFace, the system's.
-  const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  return smoothing::Rgb(GetRValue(face), GetGValue(face), GetBValue(face));
+smoothing::Colour BackgroundColour(const TCustomForm& form) {
+  // Read back from the window's surface, at the first point from the client area's far corner
+  // that no control covers.
+  const HWND window = HandleOf(form);
+  UpdateWindow(window);
+  DrainEvents();
+  RECT client;
+  GetClientRect(window, &client);
+  HDC surface = GetDC(window);
+  for (int y = client.bottom - 1; y >= 0; --y)
+    for (int x = client.right - 1; x >= 0; --x) {
+      if (ChildWindowFromPointEx(window, POINT{x, y}, CWP_SKIPINVISIBLE) != window) continue;
+      const COLORREF painted = GetPixel(surface, x, y);
+      ReleaseDC(window, surface);
+      return smoothing::Rgb(GetRValue(painted), GetGValue(painted), GetBValue(painted));
+    }
+  ReleaseDC(window, surface);
+  ADD_FAILURE() << "controls cover the whole client area";
+  return smoothing::Rgb(0, 0, 0);
 }
 
 // The control's window procedure, with a count of its paints in front of it.
@@ -335,10 +359,3 @@ std::vector<ShownBox> MessageBoxesShownDuring(const std::function<void()>& actio
 }
 
 }  // namespace driver
-
-void backend::PrintTo(const Point& point, std::ostream* out) {
-  *out << "(" << point.x << ", " << point.y << ")";
-}
-void backend::PrintTo(const Size& size, std::ostream* out) {
-  *out << size.width << " x " << size.height;
-}
