@@ -1,7 +1,6 @@
-// The test driver on the Win32 backend, under Wine on a desktop of the test's own: clicks as
-// hardware input on the screen, keys posted to the focused control's window as the system would
-// deliver them, what the controls show printed into memory and the form's background read back
-// from its window.
+// The test driver on the Win32 backend, under Wine on a desktop of the test's own: clicks and keys
+// posted as the system would deliver them, clicks to the window under the point, what the
+// controls show printed into memory and the form's background read back from its window.
 #include <gtest/gtest.h>
 
 #ifndef NOMINMAX
@@ -125,18 +124,38 @@ void ShowAndActivate(TCustomForm& form) {
 
 namespace {
 
-// On the screen, as a user clicks: the pointer moved there, then the button pressed and released
-// as hardware input, which the system hit-tests to whichever window lies under the pointer.
+// The window a click at `where` on the screen goes to, found as the system finds it: the deepest
+// visible window there, or the nearest one above it that does not let clicks through (an image
+// view answers WM_NCHITTEST with HTTRANSPARENT).
+HWND WindowUnder(HWND top, POINT where) {
+  HWND deepest = top;
+  for (;;) {
+    POINT local = where;
+    ScreenToClient(deepest, &local);
+    const HWND child = ChildWindowFromPointEx(deepest, local, CWP_SKIPINVISIBLE);
+    if (child == nullptr || child == deepest) break;
+    deepest = child;
+  }
+  for (HWND window = deepest; window != nullptr; window = GetAncestor(window, GA_PARENT)) {
+    const LRESULT hit = SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(where.x, where.y));
+    if (hit != HTTRANSPARENT || window == top) return window;
+  }
+  return top;
+}
+
+// Where a user clicks, to the window under that point, at the point in its own coordinates;
+// posted as the system delivers a click to a window of an active form, so that the X server's
+// pointer and focus never take part.
 void ClickOnScreen(HWND window, Point at, MouseButton button) {
   POINT where{at.x, at.y};
   ClientToScreen(window, &where);
-  SetCursorPos(where.x, where.y);
+  const HWND target = WindowUnder(GetAncestor(window, GA_ROOT), where);
+  ScreenToClient(target, &where);
+  const LPARAM position = MAKELPARAM(where.x, where.y);
   const bool left = button == MouseButton::kLeft;
-  INPUT input[2] = {};
-  input[0].type = input[1].type = INPUT_MOUSE;
-  input[0].mi.dwFlags = left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN;
-  input[1].mi.dwFlags = left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP;
-  ASSERT_EQ(SendInput(2, input, sizeof(INPUT)), 2u);
+  PostMessageW(target, left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, left ? MK_LBUTTON : MK_RBUTTON,
+               position);
+  PostMessageW(target, left ? WM_LBUTTONUP : WM_RBUTTONUP, 0, position);
   DrainEvents();
 }
 
