@@ -24,12 +24,17 @@ CLANG_MAJOR.12 := 14
 CLANG_MAJOR.13 := 19
 CLANG_MAJOR ?= $(CLANG_MAJOR.$(DEBIAN_RELEASE))
 
+# Each package is named once. A compiler and CMake, which every build needs.
+TOOLCHAIN_PACKAGES := g++ cmake make
 # The program's own build dependencies: all a packager's `cmake -DBUILD_TESTING=OFF` build needs.
-BUILD_DEPENDS := g++ cmake make pkg-config qt6-base-dev libxcb1-dev
+BUILD_DEPENDS := $(TOOLCHAIN_PACKAGES) pkg-config qt6-base-dev libxcb1-dev
+# What both builds' tests on a private X server with openbox need (the Windows build's Linux side
+# is such a test harness too), and ImageMagick, which both builds' icons are made with.
+SESSION_TEST_PACKAGES := ninja-build libgtest-dev libx11-dev xvfb xauth openbox xdotool x11-utils \
+                         fontconfig imagemagick
 # Everything else is for the tests, the checked builds and the package checks.
-PACKAGES := $(BUILD_DEPENDS) ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
-            libgl-dev libx11-dev libxtst-dev fonts-dejavu-core fontconfig \
-            xvfb xauth openbox fluxbox icewm twm xdotool x11-utils imagemagick \
+PACKAGES := $(BUILD_DEPENDS) $(SESSION_TEST_PACKAGES) libgmock-dev libbenchmark-dev \
+            libgl-dev libxtst-dev fonts-dejavu-core fluxbox icewm twm \
             dbus-daemon at-spi2-core python3-pyatspi qt6-wayland weston xwayland \
             dpkg-dev file desktop-file-utils appstream lintian devscripts \
             clang-$(CLANG_MAJOR) libclang-rt-$(CLANG_MAJOR)-dev clang-format
@@ -43,9 +48,8 @@ BENCH_PACKAGES := libopencv-core-dev libopencv-imgproc-dev
 # are installed the way `make deps` installs the rest.
 WINDOWS_BUILD ?= build-windows
 # The Linux side (pack_picture and the end-to-end harness) is built with the host's compiler.
-WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine \
-                    nsis googletest cmake ninja-build imagemagick \
-                    g++ libgtest-dev libx11-dev xvfb xauth openbox xdotool x11-utils fontconfig
+WINDOWS_PACKAGES := $(TOOLCHAIN_PACKAGES) $(SESSION_TEST_PACKAGES) g++-mingw-w64-x86-64-posix \
+                    binutils-mingw-w64-x86-64 wine wine64 fonts-wine nsis googletest
 
 .PHONY: windows-deps windows
 

@@ -1,19 +1,26 @@
-# One registration for every GoogleTest program:
+# One registration for every GoogleTest program, in whichever build, Linux or Windows:
 #
-#   smoothing_add_gtest(<name> SOURCES <file>... [LIBRARIES <library>...] [OFFSCREEN]
+#   smoothing_add_gtest(<name> SOURCES <file>... [LIBRARIES <library>...] [OFFSCREEN] [ONE_START]
 #                       [ENVIRONMENT <NAME=value>...] [PROPERTIES <property> <value>...]
 #                       [TEST_PREFIX <prefix>] [TEST_NAME <test name>])
 #
 # builds <name>, held to our warnings, and registers each of its tests with ctest as the program
 # lists them after its build, their names after TEST_PREFIX; TEST_NAME instead registers the
-# whole program as one test of that name. OFFSCREEN runs the tests on Qt's offscreen platform:
-# the test target picks it, never the program. A property value may be a list, such as an
-# ENVIRONMENT of more than one variable.
+# whole program as one test of that name. OFFSCREEN is for a program whose tests make windows:
+# they show where nobody sees them, on Qt's offscreen platform (the test target picks it, never
+# the program) or, under Wine, on a private Xvfb of the program's own (cmake/wine-desktop-run.sh).
+# ONE_START runs the whole program as one test named <name> in the Windows build, where each start
+# of Wine costs a second: for programs whose tests share no window that could meet another's. A
+# property value may be a list, such as an ENVIRONMENT of more than one variable.
+#
+# In the Windows build every program runs under Wine (cmake/wine-run.sh) and marks its entry
+# (tests/windows/entry_mark.cpp), so that a start Wine fails before the program's own code runs is
+# told from a failing test and is started once more.
 include_guard(GLOBAL)
 include(GoogleTest)
 
 function(smoothing_add_gtest name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "OFFSCREEN" "TEST_PREFIX;TEST_NAME"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OFFSCREEN;ONE_START" "TEST_PREFIX;TEST_NAME"
                         "SOURCES;LIBRARIES;ENVIRONMENT;PROPERTIES")
   if(arg_UNPARSED_ARGUMENTS OR NOT arg_SOURCES)
     message(FATAL_ERROR "smoothing_add_gtest(${name}): SOURCES wanted, and no arguments but "
@@ -23,14 +30,24 @@ function(smoothing_add_gtest name)
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
   smoothing_warnings(${name})
   # In the Windows build its tests are listed, as they are run, under Wine in the build's prefix.
-  if(TARGET wine_prefix)
+  if(WIN32)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/windows/entry_mark.cpp)
     add_dependencies(${name} wine_prefix)
+    set(runner wine-run.sh)
+    if(arg_OFFSCREEN)
+      set(runner wine-desktop-run.sh)
+    endif()
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+      "${PROJECT_SOURCE_DIR}/cmake/${runner};--marked;${CMAKE_BINARY_DIR}/wine")
+    if(arg_ONE_START AND NOT arg_TEST_NAME)
+      set(arg_TEST_NAME ${name})
+    endif()
   endif()
 
   # PARSE_ARGV keeps a list value as one element, its own semicolons escaped; so do these.
   set(properties "${arg_PROPERTIES}")
   set(environment "${arg_ENVIRONMENT}")
-  if(arg_OFFSCREEN)
+  if(arg_OFFSCREEN AND NOT WIN32)
     list(PREPEND environment QT_QPA_PLATFORM=offscreen)
   endif()
   if(environment)
@@ -38,11 +55,6 @@ function(smoothing_add_gtest name)
     list(APPEND properties ENVIRONMENT "${environment}")
   endif()
 
-  # Under Wine each start of a program costs a second and now and then fails without a word: a
-  # directory that sets SMOOTHING_WHOLE_TEST_PROGRAMS runs each program once, all its tests in it.
-  if(SMOOTHING_WHOLE_TEST_PROGRAMS AND NOT arg_TEST_NAME)
-    set(arg_TEST_NAME ${name})
-  endif()
   if(arg_TEST_NAME)
     add_test(NAME ${arg_TEST_NAME} COMMAND ${name})
     if(properties)

@@ -33,7 +33,7 @@ ExternalProject_Add(host
   BUILD_BYPRODUCTS ${smoothing_pack_picture}
   USES_TERMINAL_BUILD TRUE)
 
-include(cmake/StoredDescriptionWindows.cmake)
+include(cmake/StoredDescription.cmake)
 include(cmake/DescriptionFaults.cmake)
 # The program's Windows resources: its icon, version, manifest and stored items.
 add_subdirectory(packaging/windows)
@@ -45,13 +45,12 @@ if(NOT BUILD_TESTING)
   return()
 endif()
 
-# The Wine prefix every test runs in, made once per build; a test that needs a prefix of its own
-# copies it.
+# The Wine prefix every test runs in, made once per build; each run copies it (cmake/wine-run.sh).
 set(smoothing_wine_dir ${CMAKE_BINARY_DIR}/wine)
 add_custom_command(
   OUTPUT ${smoothing_wine_dir}/prefix/.made
-  COMMAND ${PROJECT_SOURCE_DIR}/tools/make-wine-prefix.sh ${smoothing_wine_dir}
-  DEPENDS ${PROJECT_SOURCE_DIR}/tools/make-wine-prefix.sh
+  COMMAND ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh --make ${smoothing_wine_dir}
+  DEPENDS ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh
   COMMENT "Making the tests' Wine prefix in ${smoothing_wine_dir}"
   VERBATIM)
 add_custom_target(wine_prefix ALL DEPENDS ${smoothing_wine_dir}/prefix/.made)
@@ -62,13 +61,12 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 include(cmake/Testing.cmake)
 
+# The same test folders as the Linux build's, each registering its programs for this backend.
 add_subdirectory(tests/support)
-# The pure tests run a program each; the form tests, whose windows must not meet, a case each.
-set(SMOOTHING_WHOLE_TEST_PROGRAMS ON)
 add_subdirectory(tests/smoothing)
+add_subdirectory(tests/platform)
+add_subdirectory(tests/app)
 add_subdirectory(tests/windows)
-set(SMOOTHING_WHOLE_TEST_PROGRAMS OFF)
-add_subdirectory(tests/platform/win32)
 add_subdirectory(bench/win32)
 
 # The host build's tests, listed after this build's own.

@@ -1,7 +1,7 @@
 #!/bin/sh
-# wine-desktop-run.sh <wine folder> <program.exe> [argument]...: runs a Windows program that shows
-# windows as wine-run.sh runs any, on a private Xvfb of its own, so that tests side by side never
-# share a display, a foreground window or a focus.
+# wine-desktop-run.sh [--marked] <wine folder> <program.exe> [argument]...: runs a Windows program
+# that shows windows as wine-run.sh runs any, on a private Xvfb of its own, so that tests side by
+# side never share a display, a foreground window or a focus.
 set -e
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/smoothing-xvfb.XXXXXX")
 xvfb=

@@ -22,8 +22,8 @@ constexpr int kMaxExtent = 1 << 20;
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   if (const std::optional<TSize> extent = AutoSizeExtent()) {
-    width = extent->Width;
-    height = extent->Height;
+    width = extent->width;
+    height = extent->height;
   }
   left_ = std::clamp(left, -kMaxExtent, kMaxExtent);
   top_ = std::clamp(top, -kMaxExtent, kMaxExtent);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/geometry.h"
 
 class TControl;
 class TWinControl;
@@ -17,12 +18,6 @@ namespace backend {
 class NativeControl;
 NativeControl& NativeOf(const TControl& control);
 }  // namespace backend
-
-struct TSize {
-  int Width = 0;
-  int Height = 0;
-  friend bool operator==(const TSize&, const TSize&) = default;
-};
 
 class TControl : public TComponent {
  public:

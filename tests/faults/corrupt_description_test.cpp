@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Unit1.h"
+#include "description_faults.h"
 #include "platform/application.h"
 #include "platform/application_error.h"
 #include "support/message_box_watch.h"
@@ -22,14 +23,8 @@
 
 namespace {
 
-struct CorruptCase {
-  const char* name;     // the description is packed as TForm1<name>
-  const char* message;  // how the message's last part reads
-};
-
-constexpr CorruptCase kCases[] = {
-#include "description_faults.inc"
-};
+// Each fault's description is packed as TForm1<name>.
+constexpr const auto& kCases = kDescriptionFaults;
 
 // TForm1 read from the corrupt description of case N.
 template <std::size_t N>
@@ -111,10 +106,11 @@ std::string Escaped(const std::string& text) {
 class CorruptDescriptionTest : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(CorruptDescriptionTest, EndsInApplicationErrorWithExitCode1) {
-  const CorruptCase& corrupt = kCases[GetParam()];
+  const DescriptionFault& corrupt = kCases[GetParam()];
   const std::string leaks = kUnderAddressSanitizer ? "none" : "unchecked";
   const std::string expected = "title: Application Error\ntext: Exception EReadError in module " +
-                               std::string("faults_test") + " at .*" + Escaped(corrupt.message) +
+                               std::string("faults_test") + " at .*" +
+                               Escaped(std::string(corrupt.message)) +
                                ".*\nwindows shown: 0\nreference empty: yes\ncomponents left: 0\n"
                                "leaks: " +
                                leaks + "\n";

@@ -6,20 +6,22 @@
 #pragma once
 
 #include <functional>
-#include <iosfwd>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "platform/control.h"
-#include "platform/form.h"
-#include "platform/internal/backend.h"
+#include "platform/geometry.h"
 #include "smoothing/raster.h"
+
+class TControl;
+class TWinControl;
+class TCustomForm;
 
 namespace driver {
 
-// The seam's own, in the window's client coordinates.
-using Point = backend::Point;
-using Size = backend::Size;
+// In the window's client coordinates.
+using Point = TPoint;
+using Size = TSize;
 
 enum class Key {
   kSpace,
@@ -51,7 +53,8 @@ void DrainEvents();
 // of the last look.
 bool WaitFor(const std::function<bool()>& condition);
 
-// A click at the control's centre, or at `at` in its own coordinates.
+// A click where a user clicks: at the control's centre, or at `at` in its own coordinates, on
+// the screen, reaching whichever window is there (an image view lets it through to the form).
 void Click(const TControl& control, MouseButton button = MouseButton::kLeft);
 void ClickAt(const TControl& control, Point at);
 // A key pressed and released while `control` has the keyboard focus.
@@ -77,7 +80,7 @@ void ActivateAnotherWindowAndBack(TCustomForm& form);
 
 // What the control shows now, pixel for pixel, whether or not it is scrolled into view.
 smoothing::Raster Shown(const TControl& control);
-// The colour the form's background is painted in.
+// The colour the form's background is painted in, read back where no control lies.
 smoothing::Colour BackgroundColour(const TCustomForm& form);
 
 // Counts the repaints of a control's picture from its making to its end.
@@ -108,8 +111,10 @@ std::vector<ShownBox> MessageBoxesShownDuring(const std::function<void()>& actio
 
 }  // namespace driver
 
-// gtest finds these by the argument's namespace.
-namespace backend {
-void PrintTo(const Point& point, std::ostream* out);
-void PrintTo(const Size& size, std::ostream* out);
-}  // namespace backend
+// gtest finds these beside the types.
+inline void PrintTo(const TPoint& point, std::ostream* out) {
+  *out << "(" << point.x << ", " << point.y << ")";
+}
+inline void PrintTo(const TSize& size, std::ostream* out) {
+  *out << size.width << " x " << size.height;
+}

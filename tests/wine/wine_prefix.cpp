@@ -1,24 +1,22 @@
 #include "wine_prefix.h"
 
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
 namespace e2e {
 namespace {
 
-std::vector<std::string> WineVariables(const std::filesystem::path& folder) {
-  const std::string home = (folder / "home").string();
-  return {"WINEPREFIX=" + (folder / "prefix").string(),
-          "HOME=" + home,
-          "XDG_CONFIG_HOME=" + home + "/.config",
-          "XDG_DATA_HOME=" + home + "/.local/share",
-          "XDG_CACHE_HOME=" + home + "/.cache",
-          "WINEDEBUG=-all",
-          "WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree=d;mshtml=d"};
+// Every Wine run goes through the build's one runner, which holds the environment, the copy of
+// the prefix and the server.
+std::vector<std::string> Runner(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), WINE_RUN);
+  return arguments;
 }
 
-std::vector<std::string> UnderWine(const std::vector<std::string>& argv) {
-  std::vector<std::string> command{"wine"};
+std::vector<std::string> InFolder(const std::filesystem::path& folder,
+                                  const std::vector<std::string>& argv) {
+  std::vector<std::string> command = Runner({"--in", folder.string()});
   command.insert(command.end(), argv.begin(), argv.end());
   return command;
 }
@@ -36,24 +34,15 @@ WinePrefix::WinePrefix(const std::string& name) : folder_(MakeTemporaryFolder("w
 }
 
 void WinePrefix::CopyBuildPrefix() {
-  const std::filesystem::path build_prefix(WINE_PREFIX_DIR);
-  if (!std::filesystem::exists(build_prefix / ".made"))
-    throw std::runtime_error("no Wine prefix at " + build_prefix.string());
-  const std::filesystem::path prefix = folder_ / "prefix";
-  const ToolOutput copy = RunTool({"cp", "-al", build_prefix.string(), prefix.string()}, {});
-  if (copy.status.code != 0) throw std::runtime_error("cannot copy " + build_prefix.string());
-  for (const auto& entry : std::filesystem::directory_iterator(build_prefix)) {
-    if (entry.path().extension() != ".reg") continue;
-    // The link goes first: a copy onto it would be a copy onto the build's own file.
-    std::filesystem::remove(prefix / entry.path().filename());
-    std::filesystem::copy_file(entry.path(), prefix / entry.path().filename());
-  }
-  std::filesystem::create_directories(folder_ / "home");
+  const ToolOutput copy =
+      RunTool(Runner({"--copy", WINE_DIR, folder_.string()}), EnvironmentWith({}));
+  if (copy.status.code != 0)
+    throw std::runtime_error("cannot copy the Wine prefix of " + std::string(WINE_DIR));
 }
 
 WinePrefix::~WinePrefix() {
   try {
-    RunTool({WINESERVER, "-k"}, WineVariables(folder_));
+    RunTool(InFolder(folder_, {"--server", "-k"}), EnvironmentWith({}));
   } catch (const std::exception&) {
     // A server that does not end in time holds the folder, which then stays for a look.
     return;
@@ -63,22 +52,27 @@ WinePrefix::~WinePrefix() {
 }
 
 std::vector<std::string> WinePrefix::Environment(const XSession& session) const {
-  return ChangedEnvironment(session.Environment(), WineVariables(folder_));
+  std::vector<std::string> variables;
+  std::istringstream lines(
+      RunTool(Runner({"--environment", folder_.string()}), EnvironmentWith({})).out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) variables.push_back(line);
+  return ChangedEnvironment(session.Environment(), variables);
 }
 
 ChildProcess WinePrefix::Launch(const XSession& session,
                                 const std::vector<std::string>& argv) const {
-  return ChildProcess(UnderWine(argv),
-                      SpawnOptions{Environment(session), (folder_ / "output.log").string(), -1});
+  return ChildProcess(InFolder(folder_, argv),
+                      SpawnOptions{session.Environment(), (folder_ / "output.log").string(), -1});
 }
 
 ToolOutput WinePrefix::Run(const XSession& session, const std::vector<std::string>& argv,
                            std::chrono::milliseconds bound) const {
-  return RunTool(UnderWine(argv), Environment(session), bound);
+  return RunTool(InFolder(folder_, argv), session.Environment(), bound);
 }
 
 void WinePrefix::WaitForServer(std::chrono::milliseconds bound) const {
-  RunTool({WINESERVER, "-w"}, WineVariables(folder_), bound);
+  RunTool(InFolder(folder_, {"--server", "-w"}), EnvironmentWith({}), bound);
 }
 
 std::string WinePrefix::Output() const { return FileText(folder_ / "output.log"); }

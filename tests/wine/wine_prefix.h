@@ -1,7 +1,7 @@
 // A Wine prefix of one test's own, in which it runs the Windows build's .exe files on its private X
-// session: a copy of the build's prefix (hard links, but the registry files, the only ones Wine
-// rewrites, copied), removed with its Wine server when the test ends. Nothing reaches the user's
-// ~/.wine or $HOME.
+// session: a copy of the build's prefix, removed with its Wine server when the test ends, all of
+// it through the build's one Wine runner (cmake/wine-run.sh). Nothing reaches the user's ~/.wine
+// or $HOME.
 #pragma once
 
 #include <chrono>

@@ -20,22 +20,14 @@
 #include "platform/application.h"
 #include "platform/button.h"
 #include "platform/form.h"
+#include "platform/geometry.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 
 namespace backend {
 
-struct Point {
-  int x = 0;
-  int y = 0;
-  friend bool operator==(const Point&, const Point&) = default;
-};
-
-struct Size {
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const Size&, const Size&) = default;
-};
+using Point = TPoint;
+using Size = TSize;
 
 class NativeWindow;
 

@@ -1,16 +1,16 @@
 // The test driver on the Qt backend: real input through QTest on Qt's offscreen platform.
 #include <QAbstractButton>
 #include <QApplication>
-#include <QPalette>
+#include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
-#include <ostream>
 #include <utility>
 
 #include <gtest/gtest.h>
 
+#include "platform/form.h"
 #include "platform/native.h"
 #include "support/driver.h"
 #include "support/message_box_watch.h"
@@ -66,15 +66,26 @@ void DrainEvents() { ::DrainEvents(); }
 
 bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition); }
 
-void Click(const TControl& control, MouseButton button) {
-  QTest::mouseClick(WidgetOf(control),
-                    button == MouseButton::kLeft ? Qt::LeftButton : Qt::RightButton);
+namespace {
+
+// Through the control's window, as the window system delivers a click: Qt finds the widget under
+// the point, passing over those transparent for the mouse.
+void ClickInWindow(const TControl& control, QPoint at, Qt::MouseButton button) {
+  QWidget* widget = WidgetOf(control);
+  QWidget* window = widget->window();
+  QTest::mouseClick(window->windowHandle(), button, {}, widget->mapTo(window, at));
   DrainEvents();
 }
 
+}  // namespace
+
+void Click(const TControl& control, MouseButton button) {
+  ClickInWindow(control, WidgetOf(control)->rect().center(),
+                button == MouseButton::kLeft ? Qt::LeftButton : Qt::RightButton);
+}
+
 void ClickAt(const TControl& control, Point at) {
-  QTest::mouseClick(WidgetOf(control), Qt::LeftButton, {}, QPoint(at.x, at.y));
-  DrainEvents();
+  ClickInWindow(control, QPoint(at.x, at.y), Qt::LeftButton);
 }
 
 void Press(const TWinControl& control, Key key) {
@@ -134,10 +145,21 @@ void ActivateAnotherWindowAndBack(TCustomForm& form) {
 smoothing::Raster Shown(const TControl& control) { return ::Shown(WidgetOf(control)); }
 
 smoothing::Colour BackgroundColour(const TCustomForm& form) {
-  const QColor colour = WidgetOf(form)->palette().color(QPalette::Window);
-  return smoothing::Rgb(static_cast<std::uint8_t>(colour.red()),
-                        static_cast<std::uint8_t>(colour.green()),
-                        static_cast<std::uint8_t>(colour.blue()));
+  // The client area as it paints, at the first point from its far corner that no control covers.
+  QWidget* client = AreaOf(form)->viewport();
+  const QImage painted = client->grab().toImage();
+  for (int y = client->height() - 1; y >= 0; --y)
+    for (int x = client->width() - 1; x >= 0; --x) {
+      QWidget* at = client->childAt(x, y);
+      if (at == nullptr || at == AreaOf(form)->widget()) {
+        const QColor colour = painted.pixelColor(x, y);
+        return smoothing::Rgb(static_cast<std::uint8_t>(colour.red()),
+                              static_cast<std::uint8_t>(colour.green()),
+                              static_cast<std::uint8_t>(colour.blue()));
+      }
+    }
+  ADD_FAILURE() << "controls cover the whole client area";
+  return smoothing::Rgb(0, 0, 0);
 }
 
 struct PaintCounter::Watch {
@@ -163,10 +185,3 @@ std::vector<ShownBox> MessageBoxesShownDuring(const std::function<void()>& actio
 }
 
 }  // namespace driver
-
-void backend::PrintTo(const Point& point, std::ostream* out) {
-  *out << "(" << point.x << ", " << point.y << ")";
-}
-void backend::PrintTo(const Size& size, std::ostream* out) {
-  *out << size.width << " x " << size.height;
-}

@@ -1,5 +1,6 @@
-// The test driver on the Win32 backend: input posted to the controls' windows as the system would
-// deliver it, and what they show printed into memory, under Wine on a desktop of the test's own.
+// The test driver on the Win32 backend, under Wine on a desktop of the test's own: clicks and keys
+// posted as the system would deliver them, clicks to the window under the point, what the
+// controls show printed into memory and the form's background read back from its window.
 #include <gtest/gtest.h>
 
 #ifndef NOMINMAX
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/form.h"
 #include "platform/native.h"
 #include "platform/win32/win32_native.h"
 #include "support/driver.h"
@@ -122,12 +124,38 @@ void ShowAndActivate(TCustomForm& form) {
 
 namespace {
 
-void PostClick(HWND window, Point at, MouseButton button) {
-  const LPARAM where = MAKELPARAM(at.x, at.y);
+// The window a click at `where` on the screen goes to, found as the system finds it: the deepest
+// visible window there, or the nearest one above it that does not let clicks through (an image
+// view answers WM_NCHITTEST with HTTRANSPARENT).
+HWND WindowUnder(HWND top, POINT where) {
+  HWND deepest = top;
+  for (;;) {
+    POINT local = where;
+    ScreenToClient(deepest, &local);
+    const HWND child = ChildWindowFromPointEx(deepest, local, CWP_SKIPINVISIBLE);
+    if (child == nullptr || child == deepest) break;
+    deepest = child;
+  }
+  for (HWND window = deepest; window != nullptr; window = GetAncestor(window, GA_PARENT)) {
+    const LRESULT hit = SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(where.x, where.y));
+    if (hit != HTTRANSPARENT || window == top) return window;
+  }
+  return top;
+}
+
+// Where a user clicks, to the window under that point, at the point in its own coordinates;
+// posted as the system delivers a click to a window of an active form, so that the X server's
+// pointer and focus never take part.
+void ClickOnScreen(HWND window, Point at, MouseButton button) {
+  POINT where{at.x, at.y};
+  ClientToScreen(window, &where);
+  const HWND target = WindowUnder(GetAncestor(window, GA_ROOT), where);
+  ScreenToClient(target, &where);
+  const LPARAM position = MAKELPARAM(where.x, where.y);
   const bool left = button == MouseButton::kLeft;
-  PostMessageW(window, left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, left ? MK_LBUTTON : MK_RBUTTON,
-               where);
-  PostMessageW(window, left ? WM_LBUTTONUP : WM_RBUTTONUP, 0, where);
+  PostMessageW(target, left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, left ? MK_LBUTTON : MK_RBUTTON,
+               position);
+  PostMessageW(target, left ? WM_LBUTTONUP : WM_RBUTTONUP, 0, position);
   DrainEvents();
 }
 
@@ -137,11 +165,11 @@ void Click(const TControl& control, MouseButton button) {
   const HWND window = HandleOf(control);
   RECT client;
   GetClientRect(window, &client);
-  PostClick(window, {client.right / 2, client.bottom / 2}, button);
+  ClickOnScreen(window, {client.right / 2, client.bottom / 2}, button);
 }
 
 void ClickAt(const TControl& control, Point at) {
-  PostClick(HandleOf(control), at, MouseButton::kLeft);
+  ClickOnScreen(HandleOf(control), at, MouseButton::kLeft);
 }
 
 void Press(const TWinControl& control, Key key) {
@@ -254,10 +282,25 @@ smoothing::Raster Shown(const TControl& control) {
   return shown;
 }
 
-smoothing::Colour BackgroundColour(const TCustomForm& /*form*/) {
-  // The form's colour is clBtnFace, the system's.
-  const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  return smoothing::Rgb(GetRValue(face), GetGValue(face), GetBValue(face));
+smoothing::Colour BackgroundColour(const TCustomForm& form) {
+  // Read back from the window's surface, at the first point from the client area's far corner
+  // that no control covers.
+  const HWND window = HandleOf(form);
+  UpdateWindow(window);
+  DrainEvents();
+  RECT client;
+  GetClientRect(window, &client);
+  HDC surface = GetDC(window);
+  for (int y = client.bottom - 1; y >= 0; --y)
+    for (int x = client.right - 1; x >= 0; --x) {
+      if (ChildWindowFromPointEx(window, POINT{x, y}, CWP_SKIPINVISIBLE) != window) continue;
+      const COLORREF painted = GetPixel(surface, x, y);
+      ReleaseDC(window, surface);
+      return smoothing::Rgb(GetRValue(painted), GetGValue(painted), GetBValue(painted));
+    }
+  ReleaseDC(window, surface);
+  ADD_FAILURE() << "controls cover the whole client area";
+  return smoothing::Rgb(0, 0, 0);
 }
 
 // The control's window procedure, with a count of its paints in front of it.
@@ -335,10 +378,3 @@ std::vector<ShownBox> MessageBoxesShownDuring(const std::function<void()>& actio
 }
 
 }  // namespace driver
-
-void backend::PrintTo(const Point& point, std::ostream* out) {
-  *out << "(" << point.x << ", " << point.y << ")";
-}
-void backend::PrintTo(const Size& size, std::ostream* out) {
-  *out << size.width << " x " << size.height;
-}
