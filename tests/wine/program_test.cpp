@@ -215,24 +215,36 @@ INSTANTIATE_TEST_SUITE_P(, WinePressTest,
 class WineStartUpRequestTest : public WineProgramTest,
                                public ::testing::WithParamInterface<StartUp> {};
 
-TEST_P(WineStartUpRequestTest, OpensAsAsked) {
+TEST_P(WineStartUpRequestTest, OpensAsAskedWithTheKeyboardOnTheButton) {
   Start(PROGRAM_FILE, GetParam().show);
   const XWindow window = XWindow::FindByTitle(*session_, "Form1", !GetParam().iconic);
   ASSERT_TRUE(ReachesState(window, GetParam())) << window.Describe();
+  View view;
   if (GetParam().iconic) {
-    // Started without taking the keyboard from where it was.
+    // Started without taking the keyboard from where it was; brought back from the taskbar, it
+    // opens as stored.
     EXPECT_FALSE(IsActive(*session_, window));
+    XWindow::FindByTitle(*session_, "smoothing", false).Activate();
+    ASSERT_TRUE(ReachesState(window, StartUp{"Restored", 0, false, false})) << window.Describe();
+    EXPECT_EQ(window.Outer(), kStoredBounds);
+    view = OpeningView();
   } else if (GetParam().maximised) {
     EXPECT_EQ(window.Outer(), (Rect{0, 0, session_->Size().width, session_->Size().height}));
     // The whole content fits: no scroll bars, nothing scrolled.
-    const View view = ViewOf("Form1", 0);
+    view = ViewOf("Form1", 0);
     EXPECT_GE(view.viewport_width, kContentRight);
     EXPECT_GE(view.viewport_height, kContentBottom);
-    EXPECT_EQ(WaitUntilShown(view, result_), "");
   } else {
     EXPECT_EQ(window.Outer(), kStoredBounds);
-    EXPECT_EQ(WaitUntilShown(OpeningView(), result_), "");
+    view = OpeningView();
   }
+  ASSERT_EQ(WaitUntilShown(view, result_), "");
+  // The window manager gave it the keyboard, and the button has it: Space smooths with no click
+  // first.
+  ASSERT_TRUE(PollUntil([&] { return IsActive(*session_, window); })) << window.Describe();
+  EXPECT_EQ(Report({"focus", "Form1"}), std::vector<std::string>{"Button Button1"});
+  window.Key("space");
+  EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");
   window.Close();
   EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
 }

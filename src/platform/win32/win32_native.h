@@ -28,18 +28,14 @@ class Win32WindowHolder {
 // The window of any control's native side; nullptr for one that has none.
 HWND HandleOf(const backend::NativeControl& native);
 
-// The top-level window's part in its children's lives: where they go, the font they take, the
-// colour behind them, the focus it hands back when it is activated again, and Tab.
+// The top-level window's part in its children's lives: where they go, the font they take and the
+// colour behind them.
 class Win32Parent {
  public:
   virtual HWND Handle() const = 0;
   virtual HFONT Font() const = 0;
   virtual HBRUSH Background() const = 0;
   virtual backend::Point ScrollPosition() const = 0;
-  // The child asks for the focus; a window that is not active gets it only once it is.
-  virtual void FocusChild(HWND child) = 0;
-  // Tab and Shift+Tab on `from`: the next or previous control in the tab order.
-  virtual void FocusNext(HWND from, bool forward) = 0;
 
  protected:
   ~Win32Parent() = default;
