@@ -91,6 +91,29 @@ class WineProgramTest : public SessionTest {
     return view;
   }
 
+  // The view as scrolled now, read from where Windows has Image1 (the leftmost child).
+  View ScrolledView() {
+    View view = ViewOf("Form1", 0);
+    std::optional<Rect> image1;
+    for (const std::string& line : Report({"controls", "Form1"})) {
+      std::istringstream in(line);
+      std::string kind;
+      Rect place;
+      in >> kind >> place.x >> place.y >> place.width >> place.height;
+      if (kind != "Button" && (!image1 || place.x < image1->x)) image1 = place;
+    }
+    if (!image1) {
+      ADD_FAILURE() << "Form1 has no picture";
+      return view;
+    }
+    const View opening = OpeningView();
+    view.viewport_width = opening.viewport_width;
+    view.viewport_height = opening.viewport_height;
+    view.scroll_x = kImage1Left - image1->x;
+    view.scroll_y = kPictureTop - image1->y;
+    return view;
+  }
+
   // Empty once a screenshot shows `result` beside the unchanged source, else what differs in
   // the last one taken.
   std::string WaitUntilShown(const View& view, const Raster& result) {
@@ -175,6 +198,48 @@ TEST_F(WineProgramTest, MinimisedAndRestoredFromTheTaskbarItGoesOn) {
   form.Key("space");
   EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");
   form.Close();
+  EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
+}
+
+// Scrolled sideways by the bar's arrow and by a fast drag of its thumb, the children move
+// together: no frame leaves one view's pixels over another's, and Space still shows the result
+// exactly where it now lies.
+TEST_F(WineProgramTest, ScrollingSidewaysShowsEveryPixelOfBothPictures) {
+  Start();
+  const XWindow window = XWindow::Find(*session_, program_->Pid(), "Form1");
+  const View opening = OpeningView();
+  ASSERT_EQ(opening.scroll_x, 0);
+  ASSERT_EQ(WaitUntilShown(opening, result_), "");
+  const std::vector<std::string> lines = Report({"hbar", "Form1"});
+  ASSERT_EQ(lines.size(), 1u);
+  Rect bar;
+  int arrow = 0;
+  std::istringstream(lines.front()) >> bar.x >> bar.y >> bar.width >> bar.height >> arrow;
+  const auto move_to = [&](int x, int y) {
+    session_->Tool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+  };
+  const int middle = bar.y + bar.height / 2;
+
+  move_to(bar.x + bar.width - arrow / 2, middle);
+  session_->Tool({"xdotool", "click", "1"});
+  View view;
+  ASSERT_TRUE(PollUntil([&] { return (view = ScrolledView()).scroll_x != 0; }));
+  EXPECT_EQ(view.scroll_x, 16);
+  EXPECT_EQ(view.scroll_y, opening.scroll_y);
+  EXPECT_EQ(WaitUntilShown(view, result_), "") << "after one click on the arrow";
+
+  // The thumb starts just right of the left arrow; a move of 60 pixels in one jump.
+  const View before = view;
+  move_to(bar.x + arrow + 20, middle);
+  session_->Tool({"xdotool", "mousedown", "1"});
+  move_to(bar.x + arrow + 80, middle);
+  session_->Tool({"xdotool", "mouseup", "1"});
+  ASSERT_TRUE(PollUntil([&] { return (view = ScrolledView()).scroll_x > before.scroll_x; }));
+  EXPECT_EQ(WaitUntilShown(view, result_), "") << "after the thumb's drag to " << view.scroll_x;
+
+  window.Key("space");
+  EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");
+  window.Close();
   EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
 }
 
