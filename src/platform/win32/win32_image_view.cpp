@@ -8,8 +8,9 @@ namespace {
 class Win32ImageView : public Win32Child<backend::NativeImageView>, public Win32ChildEvents {
  public:
   explicit Win32ImageView(const TImage& image)
-      : Win32Child(CreateWindowExW(0, ImageWindowClass(), L"", WS_CHILD, 0, 0, 0, 0,
-                                   ParkingWindow(), nullptr, GetModuleHandleW(nullptr), nullptr)),
+      : Win32Child(CreateWindowExW(0, ImageWindowClass(), L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0,
+                                   0, ParkingWindow(), nullptr, GetModuleHandleW(nullptr),
+                                   nullptr)),
         image_(image) {
     SetWindowLongPtrW(Handle(), GWLP_USERDATA,
                       reinterpret_cast<LONG_PTR>(static_cast<Win32ChildEvents*>(this)));
