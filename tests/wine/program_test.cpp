@@ -182,24 +182,37 @@ TEST_F(WineProgramTest, TheTaskbarShowsTheApplicationsTitle) {
 }
 
 // Minimised by the user, the form goes down with the taskbar window; brought back from the
-// taskbar it shows the view it had, and works.
-TEST_F(WineProgramTest, MinimisedAndRestoredFromTheTaskbarItGoesOn) {
-  Start();
-  const XWindow form = XWindow::Find(*session_, program_->Pid(), "Form1");
-  const XWindow taskbar = XWindow::Find(*session_, program_->Pid(), "smoothing");
-  const View view = OpeningView();
+// taskbar it comes back as it was, maximised or at its place and size, with the view it had and
+// the keyboard on the button.
+class WineTaskbarRestoreTest : public WineProgramTest,
+                               public ::testing::WithParamInterface<StartUp> {};
+
+TEST_P(WineTaskbarRestoreTest, MinimisedAndRestoredFromTheTaskbarItComesBackAsItWas) {
+  Start(PROGRAM_FILE, GetParam().show);
+  const XWindow form = XWindow::FindByTitle(*session_, "Form1", true);
+  const XWindow taskbar = XWindow::FindByTitle(*session_, "smoothing", true);
+  ASSERT_TRUE(ReachesState(form, GetParam())) << form.Describe();
+  const Rect outer = form.Outer();
+  const View view = GetParam().maximised ? ViewOf("Form1", 0) : OpeningView();
   ASSERT_EQ(WaitUntilShown(view, result_), "");
   session_->Tool({"xdotool", "windowminimize", "--sync", form.Id()});
   EXPECT_TRUE(ReachesState(taskbar, StartUp{"Minimised", 0, false, true})) << taskbar.Describe();
   taskbar.Activate();
-  EXPECT_TRUE(ReachesState(form, StartUp{"Restored", 0, false, false})) << form.Describe();
+  EXPECT_TRUE(ReachesState(form, GetParam())) << form.Describe();
+  EXPECT_EQ(form.Outer(), outer);
   EXPECT_EQ(WaitUntilShown(view, result_), "");
-  form.Activate();
+  ASSERT_TRUE(PollUntil([&] { return IsActive(*session_, form); })) << form.Describe();
+  EXPECT_EQ(Report({"focus", "Form1"}), std::vector<std::string>{"Button Button1"});
   form.Key("space");
   EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");
   form.Close();
   EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
 }
+
+INSTANTIATE_TEST_SUITE_P(, WineTaskbarRestoreTest,
+                         ::testing::Values(StartUp{"Normal", 1, false, false},
+                                           StartUp{"Maximised", 3, true, false}),
+                         StartUpName);
 
 // Scrolled sideways by the bar's arrow and by a fast drag of its thumb, the children move
 // together: no frame leaves one view's pixels over another's, and Space still shows the result

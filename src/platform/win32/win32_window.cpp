@@ -221,6 +221,16 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
         backend::InputUserScrolled(form_);
         return 0;
       }
+      // The taskbar window coming back shows the form again. Left to the system, that would be
+      // as SW_SHOWNOACTIVATE, which Wine takes to restore a maximised window too: it is shown
+      // as it was, maximised or at its place and size.
+      case WM_SHOWWINDOW:
+        if (wParam && lParam == SW_PARENTOPENING) {
+          SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                       SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+          return 0;
+        }
+        return std::nullopt;
       case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MINIMIZE && taskbar_ != nullptr) {
           Minimise();
