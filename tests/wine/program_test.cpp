@@ -336,18 +336,88 @@ INSTANTIATE_TEST_SUITE_P(, WineStartUpRequestTest,
                                            StartUp{"HideIsNotLookedAt", 0, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A screen of another resolution, as Windows' display settings set it: the font follows the
-// screen and the controls follow the font's height, in the proportion to the stored TextHeight
-// 13, the pictures' places with them but not their size; the window's outer frame keeps its
-// size. Where the controls lie is read relative to Image1,
-// as Wine tells no other process how far the window is scrolled.
-class WineScalingTest : public WineProgramTest, public ::testing::WithParamInterface<int> {};
-
 int Scaled(int value, int numerator, int denominator) {
   const long long product = static_cast<long long>(value) * numerator;
   const long long magnitude = (std::llabs(product) + denominator / 2) / denominator;
   return static_cast<int>(product < 0 ? -magnitude : magnitude);
 }
+
+// Where the controls lie, relative to Image1, as Wine tells no other process how far the window
+// is scrolled; and Button1 in the client area.
+struct Layout {
+  Rect image2;
+  Rect button;
+  Rect button_shown;
+  friend bool operator==(const Layout&, const Layout&) = default;
+};
+
+void PrintTo(const Layout& layout, std::ostream* out) {
+  *out << "Image2 " << ::testing::PrintToString(layout.image2) << ", Button1 "
+       << ::testing::PrintToString(layout.button);
+}
+
+class WineLayoutTest : public WineProgramTest {
+ protected:
+  Layout ReadLayout() {
+    std::vector<Rect> images;
+    std::vector<Rect> buttons;
+    for (const std::string& line : Report({"controls", "Form1"})) {
+      std::istringstream in(line);
+      std::string kind;
+      Rect place;
+      in >> kind >> place.x >> place.y >> place.width >> place.height;
+      (kind == "Button" ? buttons : images).push_back(place);
+    }
+    if (images.size() != 2 || buttons.size() != 1) {
+      ADD_FAILURE() << images.size() << " pictures and " << buttons.size() << " buttons";
+      return {};
+    }
+    std::sort(images.begin(), images.end(), [](const Rect& a, const Rect& b) { return a.x < b.x; });
+    const auto relative = [&](const Rect& place) {
+      return Rect{place.x - images[0].x, place.y - images[0].y, place.width, place.height};
+    };
+    return {relative(images[1]), relative(buttons[0]), buttons[0]};
+  }
+
+  // The stored layout as a start on a screen of `dpi` lays it out: the font follows the screen
+  // and the controls follow the font's height, in the proportion to the stored TextHeight 13,
+  // the pictures' places with them but not their size.
+  Layout StoredLayoutAt(int dpi) {
+    // The stored font's height at this resolution, and what a line of it measures here.
+    const std::string height = std::to_string(Scaled(-11, dpi, 96));
+    const std::vector<std::string> measured = Report({"text-height", "MS Sans Serif", height});
+    if (measured.size() != 1) {
+      ADD_FAILURE() << "no text height";
+      return {};
+    }
+    // At the stored resolution nothing is scaled, whatever the font measures.
+    const int multiplier = dpi == 96 ? 13 : std::stoi(measured.front());
+    const auto scaled = [&](Rect stored, bool sized) {
+      return Rect{Scaled(stored.x, multiplier, 13) - Scaled(kImage1Left, multiplier, 13),
+                  Scaled(stored.y, multiplier, 13) - Scaled(kPictureTop, multiplier, 13),
+                  sized ? Scaled(stored.width, multiplier, 13) : stored.width,
+                  sized ? Scaled(stored.height, multiplier, 13) : stored.height};
+    };
+    return {scaled({kImage2Left, kPictureTop, 500, 375}, false), scaled(kButton, true), {}};
+  }
+
+  static Layout Placed(Layout layout) {
+    layout.button_shown = {};
+    return layout;
+  }
+
+  // Whether Button1 lies wholly in the client area.
+  bool ButtonInView(const Layout& layout) {
+    const View view = ViewOf("Form1", 0);
+    const Rect& b = layout.button_shown;
+    return b.x >= 0 && b.y >= 0 && b.x + b.width <= view.viewport_width &&
+           b.y + b.height <= view.viewport_height;
+  }
+};
+
+// A screen of another resolution, as Windows' display settings set it; the window's outer frame
+// keeps its size.
+class WineScalingTest : public WineLayoutTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(WineScalingTest, ControlsFollowTheFontAtTheScreensResolution) {
   const int dpi = GetParam();
@@ -361,45 +431,62 @@ TEST_P(WineScalingTest, ControlsFollowTheFontAtTheScreensResolution) {
   program_.emplace(prefix_->Launch(*session_, {PROGRAM_FILE}));
   const XWindow window = XWindow::Find(*session_, program_->Pid(), "Form1");
   EXPECT_EQ(window.Outer(), kStoredBounds);
-
-  // The stored font's height at this resolution, and what a line of it measures here.
-  const std::string height = std::to_string(Scaled(-11, dpi, 96));
-  const std::vector<std::string> measured = Report({"text-height", "MS Sans Serif", height});
-  ASSERT_EQ(measured.size(), 1u);
-  // At the stored resolution nothing is scaled, whatever the font measures.
-  const int multiplier = dpi == 96 ? 13 : std::stoi(measured.front());
-
-  std::vector<Rect> images;
-  std::vector<Rect> buttons;
-  for (const std::string& line : Report({"controls", "Form1"})) {
-    std::istringstream in(line);
-    std::string kind;
-    Rect place;
-    in >> kind >> place.x >> place.y >> place.width >> place.height;
-    (kind == "Button" ? buttons : images).push_back(place);
-  }
-  ASSERT_EQ(images.size(), 2u);
-  ASSERT_EQ(buttons.size(), 1u);
-  std::sort(images.begin(), images.end(), [](const Rect& a, const Rect& b) { return a.x < b.x; });
-  const Rect& image1 = images[0];
-  const auto relative = [&](const Rect& place) {
-    return Rect{place.x - image1.x, place.y - image1.y, place.width, place.height};
-  };
-  const auto scaled = [&](Rect stored, bool sized) {
-    return Rect{Scaled(stored.x, multiplier, 13) - Scaled(kImage1Left, multiplier, 13),
-                Scaled(stored.y, multiplier, 13) - Scaled(kPictureTop, multiplier, 13),
-                sized ? Scaled(stored.width, multiplier, 13) : stored.width,
-                sized ? Scaled(stored.height, multiplier, 13) : stored.height};
-  };
-  EXPECT_EQ(relative(image1), scaled({kImage1Left, kPictureTop, 500, 375}, false));
-  EXPECT_EQ(relative(images[1]), scaled({kImage2Left, kPictureTop, 500, 375}, false));
-  EXPECT_EQ(relative(buttons[0]), scaled(kButton, true)) << "a line of text " << measured.front();
+  EXPECT_EQ(Placed(ReadLayout()), StoredLayoutAt(dpi));
   window.Close();
   EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(, WineScalingTest, ::testing::Values(96, 120, 144),
                          [](const auto& info) { return std::to_string(info.param) + "dpi"; });
+
+// Moved to a screen of another resolution, the window takes the rectangle Windows suggests there
+// and the form is laid out as a start at that resolution lays it out, the focused button in
+// view; back on the first screen, the layout is the stored one again, to the pixel, however often
+// it goes back and forth.
+TEST_F(WineLayoutTest, ANewScreenResolutionLaysTheFormOutAsAStartThere) {
+  Start();
+  const XWindow window = XWindow::Find(*session_, program_->Pid(), "Form1");
+  ASSERT_EQ(WaitUntilShown(OpeningView(), result_), "");
+  const Layout stored = StoredLayoutAt(96);
+  ASSERT_EQ(Placed(ReadLayout()), stored);
+  const auto send = [&](int dpi, const Rect& bounds) {
+    ASSERT_EQ(prefix_
+                  ->Run(*session_, {SEND_DPI_CHANGED, "Form1", std::to_string(dpi),
+                                    std::to_string(bounds.x), std::to_string(bounds.y),
+                                    std::to_string(bounds.width), std::to_string(bounds.height)})
+                  .status.code,
+              0);
+  };
+  const Rect at144{192, 114, 1044, 720};
+  const Rect at120{150, 100, 870, 600};
+  for (int round = 0; round < 2; ++round) {
+    send(144, at144);
+    EXPECT_TRUE(PollUntil([&] { return window.Outer() == at144; })) << window.Describe();
+    const Layout layout = ReadLayout();
+    EXPECT_EQ(Placed(layout), StoredLayoutAt(144));
+    EXPECT_TRUE(ButtonInView(layout)) << ::testing::PrintToString(layout.button_shown);
+    send(120, at120);
+    EXPECT_TRUE(PollUntil([&] { return window.Outer() == at120; })) << window.Describe();
+    EXPECT_EQ(Placed(ReadLayout()), StoredLayoutAt(120));
+    send(96, kStoredBounds);
+    EXPECT_TRUE(PollUntil([&] { return window.Outer() == kStoredBounds; })) << window.Describe();
+    const Layout back = ReadLayout();
+    EXPECT_EQ(Placed(back), stored) << "round " << round;
+    EXPECT_TRUE(ButtonInView(back)) << ::testing::PrintToString(back.button_shown);
+  }
+  // Still the button's keyboard, and the pictures where the layout says.
+  window.Key("space");
+  const Layout back = ReadLayout();
+  View view = ViewOf("Form1", 0);
+  const View opening = OpeningView();
+  view.viewport_width = opening.viewport_width;
+  view.viewport_height = opening.viewport_height;
+  view.scroll_x = kButton.x - back.button_shown.x;
+  view.scroll_y = kButton.y - back.button_shown.y;
+  EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");
+  window.Close();
+  EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
+}
 
 // The first click fails: the default handler's box says so, captioned with the application's
 // title, and once it is closed the program goes on and the next press smooths.
