@@ -214,6 +214,38 @@ INSTANTIATE_TEST_SUITE_P(, WineTaskbarRestoreTest,
                                            StartUp{"Maximised", 3, true, false}),
                          StartUpName);
 
+// What a screen reader reads through MSAA, as from another process: the pictures are graphics
+// with their stored names and descriptions, the button a push button named by its caption, whose
+// default action smooths.
+TEST_F(WineProgramTest, AScreenReaderNamesAndDescribesTheControls) {
+  Start();
+  const XWindow window = XWindow::Find(*session_, program_->Pid(), "Form1");
+  const View view = OpeningView();
+  ASSERT_EQ(WaitUntilShown(view, result_), "");
+  const ToolOutput read = prefix_->Run(*session_, {ACCESSIBLE_REPORT, "read", "Form1"});
+  EXPECT_EQ(read.status.code, 0);
+  std::vector<std::string> lines;
+  std::istringstream in(read.out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.ends_with('\r')) line.pop_back();
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  // ROLE_SYSTEM_GRAPHIC is 40, ROLE_SYSTEM_PUSHBUTTON 43.
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Button\t43\tButton1\tSmooths the source photograph into the result "
+                       "picture\tPress",
+                       "SmoothingImage\t40\tResult picture\tSolid teal until the button is "
+                       "pressed, then the smoothed copy of the source photograph\t",
+                       "SmoothingImage\t40\tSource photograph\tThe built-in noisy grayscale "
+                       "photograph that the button smooths\t",
+                   }));
+  EXPECT_EQ(prefix_->Run(*session_, {ACCESSIBLE_REPORT, "press", "Form1"}).status.code, 0);
+  EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");
+  window.Close();
+  EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
+}
+
 // Scrolled sideways by the bar's arrow and by a fast drag of its thumb, the children move
 // together: no frame leaves one view's pixels over another's, and Space still shows the result
 // exactly where it now lies.

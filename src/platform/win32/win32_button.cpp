@@ -1,5 +1,7 @@
 // A button: Windows' own BUTTON, which the mouse and Space click. Tab, Return and Enter go to the
 // layer, which decides what they do: outside a dialog box the BUTTON would ignore them.
+#include <oleacc.h>
+
 #include <utility>
 
 #include "platform/button.h"
@@ -34,6 +36,11 @@ class Win32Button : public Win32Child<backend::NativeButton>, public Win32ChildE
     if (GetActiveWindow() == GetAncestor(Handle(), GA_ROOT)) ::SetFocus(Handle());
   }
 
+  long AccessibleRole() const override { return ROLE_SYSTEM_PUSHBUTTON; }
+  std::wstring DefaultActionName() const override { return L"Press"; }
+  // From the loop, as a press comes, not inside the screen reader's call.
+  void DoDefaultAction() override { PostMessageW(Handle(), BM_CLICK, 0, 0); }
+
   void Command(WORD code) override {
     if (code == BN_CLICKED) backend::InputClicked(button_);
   }
@@ -53,6 +60,7 @@ class Win32Button : public Win32Child<backend::NativeButton>, public Win32ChildE
   std::optional<LRESULT> Receive(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
       case WM_GETDLGCODE: return DLGC_BUTTON | DLGC_WANTALLKEYS;
+      case WM_GETOBJECT: return AnswerGetObject(Handle(), wParam, lParam);
       // With Alt held the key comes as a system key.
       case WM_KEYDOWN:
       case WM_SYSKEYDOWN: {
