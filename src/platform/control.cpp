@@ -4,6 +4,7 @@
 #include <cassert>
 #include <utility>
 
+#include "platform/form.h"
 #include "platform/internal/backend.h"
 #include "platform/scaling.h"
 
@@ -113,6 +114,13 @@ bool TWinControl::CanFocus() const { return Native().CanFocus(); }
 
 bool TWinControl::Focused() const { return Native().Focused(); }
 
-void TWinControl::SetFocus() { Native().SetFocus(); }
+void TWinControl::SetFocus() {
+  // The form keeps which control has the focus, for when it is activated again.
+  if (TCustomForm* form = GetParentForm(*this)) {
+    form->FocusControl(*this);
+  } else {
+    Native().SetFocus();
+  }
+}
 
 backend::NativeControl& backend::NativeOf(const TControl& control) { return *control.native_; }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/button.h"
 #include "platform/internal/backend.h"
 #include "platform/reader.h"
 #include "platform/scaling.h"
@@ -80,24 +81,37 @@ void TCustomForm::ReadDescription(const TPublished& published, const Description
 }
 
 void TCustomForm::Loaded(std::string_view sourceName) {
-  // The layout was made for PixelsPerInch and a font of TextHeight; on another screen the font
-  // follows the screen and the controls follow the font. Pictures keep their size.
-  const int screen = backend::ScreenPixelsPerInch();
-  if (screen != pixelsPerInch_) {
-    TFont scaled = font_;
-    scaled.Height = MulDiv(font_.Height, screen, pixelsPerInch_);
-    SetFont(scaled);
-    pixelsPerInch_ = screen;
-    const int textHeight = backend::TextHeight(font_);
-    if (textHeight != textHeight_) {
-      const std::vector<TControl*> controls = Controls();
-      for (TControl* control : controls) control->ChangeScale(textHeight, textHeight_);
-      textHeight_ = textHeight;
-    }
-  }
+  stored_ = {font_, pixelsPerInch_, textHeight_, {}};
+  for (const TControl* control : Controls())
+    stored_.controls.push_back(
+        {control, control->Left(), control->Top(), control->Width(), control->Height()});
+  LayOutFor(backend::ScreenPixelsPerInch());
   RefuseOversized(sourceName, *this);
   for (const TControl* control : Controls()) RefuseOversized(sourceName, *control);
   ApplyBounds();
+}
+
+void TCustomForm::LayOutFor(int pixelsPerInch) {
+  // The layout was made for PixelsPerInch and a font of TextHeight; on another screen the font
+  // follows the screen and the controls follow the font. Pictures keep their size.
+  TFont font = stored_.font;
+  int textHeight = stored_.textHeight;
+  if (pixelsPerInch != stored_.pixelsPerInch) {
+    font.Height = MulDiv(stored_.font.Height, pixelsPerInch, stored_.pixelsPerInch);
+    textHeight = backend::TextHeight(font);
+  }
+  if (font.Height != font_.Height) SetFont(font);
+  pixelsPerInch_ = pixelsPerInch;
+  if (textHeight == textHeight_ && textHeight == stored_.textHeight) return;
+  const std::vector<TControl*> controls = Controls();
+  for (TControl* control : controls) {
+    const auto stored = std::find_if(stored_.controls.begin(), stored_.controls.end(),
+                                     [&](const StoredBounds& b) { return b.control == control; });
+    if (stored == stored_.controls.end()) continue;
+    control->SetBounds(stored->left, stored->top, stored->width, stored->height);
+    if (textHeight != stored_.textHeight) control->ChangeScale(textHeight, stored_.textHeight);
+  }
+  textHeight_ = textHeight;
 }
 
 void TCustomForm::SetCaption(std::string value) {
@@ -142,6 +156,17 @@ void TCustomForm::Close() { WindowOf(*this).Close(); }
 
 bool TCustomForm::Visible() const { return WindowOf(*this).Visible(); }
 
+TWinControl* TCustomForm::ActiveControl() const {
+  const auto& list = TabList();
+  const auto found = std::find(list.begin(), list.end(), activeControl_);
+  return found != list.end() ? *found : nullptr;
+}
+
+void TCustomForm::FocusControl(TWinControl& control) {
+  activeControl_ = &control;
+  backend::NativeOf(control).SetFocus();
+}
+
 void TCustomForm::FirstShown() {
   if (shownBefore_) return;
   shownBefore_ = true;
@@ -157,10 +182,59 @@ void TCustomForm::FirstShown() {
 }
 
 void TCustomForm::FocusEntered(TWinControl& control) {
+  activeControl_ = &control;
   if (&control == lastFocused_) return;
   lastFocused_ = &control;
   openingView_ = false;
   ScrollInView(control);
+}
+
+// Whatever window had the keyboard before, or however the form came back, the focus goes where it
+// was: the toolkit's own idea of it is not asked.
+bool TCustomForm::Activated() {
+  TWinControl* control = ActiveControl();
+  if (control == nullptr || !control->CanFocus()) {
+    const auto& list = TabList();
+    const auto first =
+        std::find_if(list.begin(), list.end(), [](TWinControl* c) { return c->CanFocus(); });
+    if (first == list.end()) return false;
+    control = *first;
+  }
+  FocusControl(*control);
+  return true;
+}
+
+bool TCustomForm::KeyDown(TWinControl& control, backend::Key key,
+                          const backend::Modifiers& modifiers) {
+  switch (key) {
+    case backend::Key::kTab: {
+      // Ctrl+Tab and Alt+Tab are the system's, or another control's.
+      if (modifiers.control || modifiers.alt) return false;
+      const auto& list = TabList();
+      const auto at = std::find(list.begin(), list.end(), &control);
+      if (at == list.end()) return false;
+      const std::size_t count = list.size();
+      const std::size_t from = static_cast<std::size_t>(at - list.begin());
+      for (std::size_t step = 1; step < count; ++step) {
+        const std::size_t next =
+            modifiers.shift ? (from + count - step) % count : (from + step) % count;
+        if (list[next]->CanFocus()) {
+          list[next]->SetFocus();
+          break;
+        }
+      }
+      return true;
+    }
+    case backend::Key::kReturn:
+    case backend::Key::kKeypadEnter: {
+      // Return and the keypad's Enter alike click the focused button, but only on their own.
+      auto* button = dynamic_cast<TButton*>(&control);
+      if (button == nullptr || modifiers.shift || modifiers.control || modifiers.alt) return false;
+      button->Click();
+      return true;
+    }
+  }
+  return false;
 }
 
 // A window manager that tells its frame only after the window is shown makes the backend resize
@@ -173,12 +247,32 @@ void TCustomForm::ClientResized(bool corrected) {
   if (focused != list.end()) ScrollInView(**focused);
 }
 
+void TCustomForm::ResolutionChanged(int pixelsPerInch, int left, int top, int width, int height) {
+  SetBounds(left, top, width, height);
+  LayOutFor(pixelsPerInch);
+  if (TWinControl* focused = ActiveControl()) ScrollInView(*focused);
+}
+
 void TCustomForm::Closed() {
   if (closedAsMain_) closedAsMain_();
 }
 
+TCustomForm* GetParentForm(const TControl& control) {
+  for (TWinControl* parent = control.Parent(); parent != nullptr; parent = parent->Parent())
+    if (auto* form = dynamic_cast<TCustomForm*>(parent)) return form;
+  return nullptr;
+}
+
 struct FormInput {
   static void FocusEntered(TCustomForm& form, TWinControl& control) { form.FocusEntered(control); }
+  static bool Activated(TCustomForm& form) { return form.Activated(); }
+  static bool KeyDown(TCustomForm& form, TWinControl& control, backend::Key key,
+                      const backend::Modifiers& modifiers) {
+    return form.KeyDown(control, key, modifiers);
+  }
+  static void ResolutionChanged(TCustomForm& form, int pixelsPerInch, const backend::Rect& b) {
+    form.ResolutionChanged(pixelsPerInch, b.left, b.top, b.width, b.height);
+  }
   static void FirstShown(TCustomForm& form) { form.FirstShown(); }
   static void ClientResized(TCustomForm& form, bool corrected) { form.ClientResized(corrected); }
   static void UserScrolled(TCustomForm& form) { form.openingView_ = false; }
@@ -186,12 +280,18 @@ struct FormInput {
 };
 
 void backend::InputFocusEntered(TWinControl& control) {
-  for (TWinControl* parent = control.Parent(); parent != nullptr; parent = parent->Parent()) {
-    if (auto* form = dynamic_cast<TCustomForm*>(parent)) {
-      FormInput::FocusEntered(*form, control);
-      return;
-    }
-  }
+  if (TCustomForm* form = GetParentForm(control)) FormInput::FocusEntered(*form, control);
+}
+
+bool backend::InputActivated(TCustomForm& form) { return FormInput::Activated(form); }
+
+bool backend::InputKeyDown(TWinControl& control, Key key, Modifiers modifiers) {
+  TCustomForm* form = GetParentForm(control);
+  return form != nullptr && FormInput::KeyDown(*form, control, key, modifiers);
+}
+
+void backend::InputResolutionChanged(TCustomForm& form, int pixelsPerInch, Rect bounds) {
+  FormInput::ResolutionChanged(form, pixelsPerInch, bounds);
 }
 
 void backend::InputFirstShown(TCustomForm& form) { FormInput::FirstShown(form); }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/control.h"
 #include "platform/graphics.h"
@@ -17,6 +18,10 @@
 
 struct DescriptionObject;
 struct FormInput;
+namespace backend {
+enum class Key;
+struct Modifiers;
+}  // namespace backend
 
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
@@ -59,6 +64,12 @@ class TCustomForm : public TScrollingWinControl {
   TWindowState WindowState() const;
   void SetWindowState(TWindowState state);
 
+  // The control that has the keyboard focus whenever the form is active: the one focused last,
+  // which gets the focus back each time the form is activated; nullptr before the form is shown.
+  TWinControl* ActiveControl() const;
+  // Gives the control the focus now if the form is active, else once it is.
+  void FocusControl(TWinControl& control);
+
   // Makes the native window now, hidden, with the outer bounds it will be shown at.
   void CreateHandle();
   void Show();
@@ -75,12 +86,30 @@ class TCustomForm : public TScrollingWinControl {
   // After reading: the font, the scaling to the screen, the outer geometry. Refuses a form or
   // control too large for any screen.
   void Loaded(std::string_view sourceName);
+  // The font and the controls' bounds for a screen of `pixelsPerInch`, scaled from the stored
+  // layout each time, never from the last scaled one, so that no rounding builds up.
+  void LayOutFor(int pixelsPerInch);
   void FirstShown();
   // Scrolls the control into view unless it is the one that held the focus last: the focus
   // coming back to it, as when the window is activated again, leaves the view where it is.
   void FocusEntered(TWinControl& control);
+  bool Activated();
+  bool KeyDown(TWinControl& control, backend::Key key, const backend::Modifiers& modifiers);
   void ClientResized(bool corrected);
+  void ResolutionChanged(int pixelsPerInch, int left, int top, int width, int height);
   void Closed();
+
+  // The layout as read, before any scaling.
+  struct StoredBounds {
+    const TControl* control;  // compared, never followed
+    int left, top, width, height;
+  };
+  struct StoredLayout {
+    TFont font;
+    int pixelsPerInch = 96;
+    int textHeight = 13;
+    std::vector<StoredBounds> controls;
+  };
 
   std::optional<std::string> taskbarLabel_;
   std::function<void()> closedAsMain_;
@@ -91,7 +120,9 @@ class TCustomForm : public TScrollingWinControl {
   int textHeight_ = 13;
   TWindowState windowState_ = wsNormal;
   bool shownBefore_ = false;
-  const TWinControl* lastFocused_ = nullptr;  // compared, never followed: it may be gone
+  const TWinControl* lastFocused_ = nullptr;    // compared, never followed: it may be gone
+  const TWinControl* activeControl_ = nullptr;  // the same
+  StoredLayout stored_;
   // The view the window opened with, kept until the user scrolls, resizes or moves the focus.
   bool openingView_ = false;
 };
@@ -100,3 +131,6 @@ class TForm : public TCustomForm {
  public:
   using TCustomForm::TCustomForm;
 };
+
+// The form the control sits on, through its parents; nullptr for none.
+TCustomForm* GetParentForm(const TControl& control);

@@ -117,6 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"Space", [](const TButton& b) { driver::Press(b, Key::kSpace); }, 1},
         InputCase{"Return", [](const TButton& b) { driver::Press(b, Key::kReturn); }, 1},
         InputCase{"KeypadEnter", [](const TButton& b) { driver::Press(b, Key::kKeypadEnter); }, 1},
+        // Return and Enter count only on their own.
+        InputCase{"ShiftReturn", [](const TButton& b) { driver::Press(b, Key::kShiftReturn); }, 0},
+        InputCase{"ControlReturn", [](const TButton& b) { driver::Press(b, Key::kControlReturn); },
+                  0},
+        InputCase{"AltReturn", [](const TButton& b) { driver::Press(b, Key::kAltReturn); }, 0},
+        InputCase{"ControlKeypadEnter",
+                  [](const TButton& b) { driver::Press(b, Key::kControlKeypadEnter); }, 0},
         InputCase{"RightClick",
                   [](const TButton& b) { driver::Click(b, driver::MouseButton::kRight); }, 0},
         InputCase{"Escape", [](const TButton& b) { driver::Press(b, Key::kEscape); }, 0},
@@ -131,6 +138,82 @@ TEST(FormTest, FocusGoesToTheButtonAndTheImagesTakeNoInput) {
   driver::ClickAt(*form, {150, 5});
   EXPECT_TRUE(form->Button1->Focused());
   EXPECT_EQ(form->clicks, 0);
+}
+
+// Button1 first in the tab order, then B and A, which were made the other way round.
+struct ThreeButtons {
+  std::unique_ptr<TTestForm> form = MakeForm(kTwoImagesAndAButton);
+  TButton* a = AddButton("A", 8, 40);
+  TButton* b = AddButton("B", 80, 40);
+
+  ThreeButtons() {
+    b->SetTabOrder(1);
+    a->SetTabOrder(2);
+  }
+  TButton* AddButton(const char* name, int left, int top) {
+    auto* button = new TButton(form.get());
+    button->SetName(name);
+    button->SetParent(form.get());
+    button->SetBounds(left, top, 60, 25);
+    return button;
+  }
+  // The one control that has the keyboard, as the toolkit and the form say; nullptr if they
+  // differ.
+  const TButton* Focused() const {
+    const TButton* focused = nullptr;
+    int count = 0;
+    for (const TButton* button : {form->Button1, b, a})
+      if (button->Focused()) {
+        focused = button;
+        ++count;
+      }
+    return count == 1 && form->ActiveControl() == focused ? focused : nullptr;
+  }
+  bool WaitUntilFocused(const TButton* button) const {
+    return driver::WaitFor([&] { return Focused() == button; });
+  }
+};
+
+TEST(FocusTest, TabWalksTheTabOrderBothWaysRoundAndRound) {
+  ThreeButtons three;
+  driver::ShowAndActivate(*three.form);
+  ASSERT_TRUE(three.WaitUntilFocused(three.form->Button1));
+  const struct {
+    Key key;
+    const TButton* to;
+  } steps[] = {{Key::kTab, three.b},
+               {Key::kTab, three.a},
+               {Key::kTab, three.form->Button1},
+               {Key::kShiftTab, three.a},
+               {Key::kShiftTab, three.b},
+               {Key::kControlTab, three.b},
+               {Key::kShiftTab, three.form->Button1}};
+  for (const auto& step : steps) {
+    const TButton* from = three.Focused();
+    ASSERT_NE(from, nullptr);
+    driver::Press(*from, step.key);
+    EXPECT_TRUE(three.WaitUntilFocused(step.to))
+        << driver::KeyName(step.key) << " on " << from->Name() << " went to "
+        << (three.Focused() != nullptr ? three.Focused()->Name() : "no single control");
+  }
+  EXPECT_EQ(three.form->clicks, 0);
+}
+
+// The focus moved off the first control stays where it was put while another window is active,
+// comes back there, and Return clicks that button.
+TEST(FocusTest, ComesBackToTheControlThatHadItWhenTheFormIsActivatedAgain) {
+  ThreeButtons three;
+  int aClicks = 0;
+  three.a->OnClick = [&](TObject*) { ++aClicks; };
+  driver::ShowAndActivate(*three.form);
+  ASSERT_TRUE(three.WaitUntilFocused(three.form->Button1));
+  driver::Press(*three.form->Button1, Key::kShiftTab);
+  ASSERT_TRUE(three.WaitUntilFocused(three.a));
+  driver::ActivateAnotherWindowAndBack(*three.form);
+  EXPECT_TRUE(three.WaitUntilFocused(three.a));
+  driver::Press(*three.a, Key::kReturn);
+  EXPECT_EQ(aClicks, 1);
+  EXPECT_EQ(three.form->clicks, 0);
 }
 
 // Where the client area shows the control: its rectangle in client coordinates.

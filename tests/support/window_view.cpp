@@ -9,12 +9,12 @@ namespace e2e {
 using smoothing::Raster;
 
 Visible VisiblePart(const View& view, int left, const Raster& picture) {
-  const int x0 = std::max(left, 0);
-  const int x1 = std::min(left + picture.Width(), view.viewport_width);
+  const int x0 = std::max(left, view.scroll_x);
+  const int x1 = std::min(left + picture.Width(), view.scroll_x + view.viewport_width);
   const int y0 = std::max(kPictureTop, view.scroll_y);
   const int y1 = std::min(kPictureTop + picture.Height(), view.scroll_y + view.viewport_height);
-  return Visible{Rect{x0 - left, y0 - kPictureTop, x1 - x0, y1 - y0}, view.client.x + x0,
-                 view.client.y + y0 - view.scroll_y};
+  return Visible{Rect{x0 - left, y0 - kPictureTop, x1 - x0, y1 - y0},
+                 view.client.x + x0 - view.scroll_x, view.client.y + y0 - view.scroll_y};
 }
 
 std::string ShownDifferently(const Raster& screen, const View& view, int left,

@@ -25,6 +25,7 @@ struct View {
   Rect client;
   int viewport_width = 0;
   int viewport_height = 0;
+  int scroll_x = 0;
   int scroll_y = 0;
 };
 

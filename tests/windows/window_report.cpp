@@ -1,12 +1,18 @@
-// window_report client|controls|owner <title> | box <caption> | text-height <face> <height>: what
-// Windows itself says of a top-level window of the session, for the end-to-end tests on the Linux
-// side, which see only the X windows Wine makes. Exit code 1 when there is no such window.
+// window_report client|hbar|controls|owner|focus <title> | box <caption> | text-height <face>
+// <height>: what Windows itself says of a top-level window of the session, for the end-to-end
+// tests on the Linux side, which see only the X windows Wine makes. Exit code 1 when there is no
+// such window.
 // - client: "<x> <y> <width> <height>", the client area in screen coordinates;
+// - hbar: "<x> <y> <width> <height> <arrow>", where the horizontal scroll bar lies on the screen,
+//   below the client area, and the width of each of its arrows (Wine tells no other process the
+//   bar's own state);
 // - controls: "<class> <left> <top> <width> <height>" for each child in client coordinates (Wine
 //   tells no other process a window's scroll position, nor lends it a font);
 // - box: a message box's parts, one a line: "icon" for an icon, "text <text>" for its message,
 //   "button <caption>" for each button;
 // - owner: the title of the window's owner, empty for none;
+// - focus: "<class> <text>" of the window that has the keyboard focus in the window's thread,
+//   empty for none;
 // - text-height: the height of a line of text in that font on the screen.
 #include <windows.h>
 
@@ -64,7 +70,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (argc != 3) {
     std::fprintf(stderr,
-                 "usage: window_report client|controls|owner <title> | box <caption> | "
+                 "usage: window_report client|hbar|controls|owner|focus <title> | box <caption> | "
                  "text-height <face> <height>\n");
     return 2;
   }
@@ -77,6 +83,23 @@ int wmain(int argc, wchar_t** argv) {
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
     std::printf("%ld %ld %ld %ld\n", origin.x, origin.y, client.right, client.bottom);
+    return 0;
+  }
+  if (what == L"hbar") {
+    RECT client;
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    std::printf("%ld %ld %ld %d %d\n", origin.x, origin.y + client.bottom, client.right,
+                GetSystemMetrics(SM_CYHSCROLL), GetSystemMetrics(SM_CXHSCROLL));
+    return 0;
+  }
+  if (what == L"focus") {
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof(thread);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread)) return 1;
+    Print(thread.hwndFocus != nullptr ? ClassOf(thread.hwndFocus) + L" " + TextOf(thread.hwndFocus)
+                                      : std::wstring());
     return 0;
   }
   if (what == L"owner") {

@@ -91,6 +91,29 @@ class WineProgramTest : public SessionTest {
     return view;
   }
 
+  // The view as scrolled now, read from where Windows has Image1 (the leftmost child).
+  View ScrolledView() {
+    View view = ViewOf("Form1", 0);
+    std::optional<Rect> image1;
+    for (const std::string& line : Report({"controls", "Form1"})) {
+      std::istringstream in(line);
+      std::string kind;
+      Rect place;
+      in >> kind >> place.x >> place.y >> place.width >> place.height;
+      if (kind != "Button" && (!image1 || place.x < image1->x)) image1 = place;
+    }
+    if (!image1) {
+      ADD_FAILURE() << "Form1 has no picture";
+      return view;
+    }
+    const View opening = OpeningView();
+    view.viewport_width = opening.viewport_width;
+    view.viewport_height = opening.viewport_height;
+    view.scroll_x = kImage1Left - image1->x;
+    view.scroll_y = kPictureTop - image1->y;
+    return view;
+  }
+
   // Empty once a screenshot shows `result` beside the unchanged source, else what differs in
   // the last one taken.
   std::string WaitUntilShown(const View& view, const Raster& result) {
@@ -159,22 +182,112 @@ TEST_F(WineProgramTest, TheTaskbarShowsTheApplicationsTitle) {
 }
 
 // Minimised by the user, the form goes down with the taskbar window; brought back from the
-// taskbar it shows the view it had, and works.
-TEST_F(WineProgramTest, MinimisedAndRestoredFromTheTaskbarItGoesOn) {
-  Start();
-  const XWindow form = XWindow::Find(*session_, program_->Pid(), "Form1");
-  const XWindow taskbar = XWindow::Find(*session_, program_->Pid(), "smoothing");
-  const View view = OpeningView();
+// taskbar it comes back as it was, maximised or at its place and size, with the view it had and
+// the keyboard on the button.
+class WineTaskbarRestoreTest : public WineProgramTest,
+                               public ::testing::WithParamInterface<StartUp> {};
+
+TEST_P(WineTaskbarRestoreTest, MinimisedAndRestoredFromTheTaskbarItComesBackAsItWas) {
+  Start(PROGRAM_FILE, GetParam().show);
+  const XWindow form = XWindow::FindByTitle(*session_, "Form1", true);
+  const XWindow taskbar = XWindow::FindByTitle(*session_, "smoothing", true);
+  ASSERT_TRUE(ReachesState(form, GetParam())) << form.Describe();
+  const Rect outer = form.Outer();
+  const View view = GetParam().maximised ? ViewOf("Form1", 0) : OpeningView();
   ASSERT_EQ(WaitUntilShown(view, result_), "");
   session_->Tool({"xdotool", "windowminimize", "--sync", form.Id()});
   EXPECT_TRUE(ReachesState(taskbar, StartUp{"Minimised", 0, false, true})) << taskbar.Describe();
   taskbar.Activate();
-  EXPECT_TRUE(ReachesState(form, StartUp{"Restored", 0, false, false})) << form.Describe();
+  EXPECT_TRUE(ReachesState(form, GetParam())) << form.Describe();
+  EXPECT_EQ(form.Outer(), outer);
   EXPECT_EQ(WaitUntilShown(view, result_), "");
+  // Now and then (2 runs in 18 here, maximised) Wine leaves no X window active after the taskbar
+  // entry's activation; the keyboard is then asked for as a user clicking the form would.
   form.Activate();
+  ASSERT_TRUE(PollUntil([&] { return IsActive(*session_, form); })) << form.Describe();
+  EXPECT_EQ(Report({"focus", "Form1"}), std::vector<std::string>{"Button Button1"});
   form.Key("space");
   EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");
   form.Close();
+  EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(, WineTaskbarRestoreTest,
+                         ::testing::Values(StartUp{"Normal", 1, false, false},
+                                           StartUp{"Maximised", 3, true, false}),
+                         StartUpName);
+
+// What a screen reader reads through MSAA, as from another process: the pictures are graphics
+// with their stored names and descriptions, the button a push button named by its caption, whose
+// default action smooths.
+TEST_F(WineProgramTest, AScreenReaderNamesAndDescribesTheControls) {
+  Start();
+  const XWindow window = XWindow::Find(*session_, program_->Pid(), "Form1");
+  const View view = OpeningView();
+  ASSERT_EQ(WaitUntilShown(view, result_), "");
+  const ToolOutput read = prefix_->Run(*session_, {ACCESSIBLE_REPORT, "read", "Form1"});
+  EXPECT_EQ(read.status.code, 0);
+  std::vector<std::string> lines;
+  std::istringstream in(read.out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.ends_with('\r')) line.pop_back();
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  // ROLE_SYSTEM_GRAPHIC is 40, ROLE_SYSTEM_PUSHBUTTON 43.
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Button\t43\tButton1\tSmooths the source photograph into the result "
+                       "picture\tPress",
+                       "SmoothingImage\t40\tResult picture\tSolid teal until the button is "
+                       "pressed, then the smoothed copy of the source photograph\t",
+                       "SmoothingImage\t40\tSource photograph\tThe built-in noisy grayscale "
+                       "photograph that the button smooths\t",
+                   }));
+  EXPECT_EQ(prefix_->Run(*session_, {ACCESSIBLE_REPORT, "press", "Form1"}).status.code, 0);
+  EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");
+  window.Close();
+  EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
+}
+
+// Scrolled sideways by the bar's arrow and by a fast drag of its thumb, the children move
+// together: no frame leaves one view's pixels over another's, and Space still shows the result
+// exactly where it now lies.
+TEST_F(WineProgramTest, ScrollingSidewaysShowsEveryPixelOfBothPictures) {
+  Start();
+  const XWindow window = XWindow::Find(*session_, program_->Pid(), "Form1");
+  const View opening = OpeningView();
+  ASSERT_EQ(opening.scroll_x, 0);
+  ASSERT_EQ(WaitUntilShown(opening, result_), "");
+  const std::vector<std::string> lines = Report({"hbar", "Form1"});
+  ASSERT_EQ(lines.size(), 1u);
+  Rect bar;
+  int arrow = 0;
+  std::istringstream(lines.front()) >> bar.x >> bar.y >> bar.width >> bar.height >> arrow;
+  const auto move_to = [&](int x, int y) {
+    session_->Tool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+  };
+  const int middle = bar.y + bar.height / 2;
+
+  move_to(bar.x + bar.width - arrow / 2, middle);
+  session_->Tool({"xdotool", "click", "1"});
+  View view;
+  ASSERT_TRUE(PollUntil([&] { return (view = ScrolledView()).scroll_x != 0; }));
+  EXPECT_EQ(view.scroll_x, 16);
+  EXPECT_EQ(view.scroll_y, opening.scroll_y);
+  EXPECT_EQ(WaitUntilShown(view, result_), "") << "after one click on the arrow";
+
+  // The thumb starts just right of the left arrow; a move of 60 pixels in one jump.
+  const View before = view;
+  move_to(bar.x + arrow + 20, middle);
+  session_->Tool({"xdotool", "mousedown", "1"});
+  move_to(bar.x + arrow + 80, middle);
+  session_->Tool({"xdotool", "mouseup", "1"});
+  ASSERT_TRUE(PollUntil([&] { return (view = ScrolledView()).scroll_x > before.scroll_x; }));
+  EXPECT_EQ(WaitUntilShown(view, result_), "") << "after the thumb's drag to " << view.scroll_x;
+
+  window.Key("space");
+  EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");
+  window.Close();
   EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
 }
 
@@ -215,24 +328,36 @@ INSTANTIATE_TEST_SUITE_P(, WinePressTest,
 class WineStartUpRequestTest : public WineProgramTest,
                                public ::testing::WithParamInterface<StartUp> {};
 
-TEST_P(WineStartUpRequestTest, OpensAsAsked) {
+TEST_P(WineStartUpRequestTest, OpensAsAskedWithTheKeyboardOnTheButton) {
   Start(PROGRAM_FILE, GetParam().show);
   const XWindow window = XWindow::FindByTitle(*session_, "Form1", !GetParam().iconic);
   ASSERT_TRUE(ReachesState(window, GetParam())) << window.Describe();
+  View view;
   if (GetParam().iconic) {
-    // Started without taking the keyboard from where it was.
+    // Started without taking the keyboard from where it was; brought back from the taskbar, it
+    // opens as stored.
     EXPECT_FALSE(IsActive(*session_, window));
+    XWindow::FindByTitle(*session_, "smoothing", false).Activate();
+    ASSERT_TRUE(ReachesState(window, StartUp{"Restored", 0, false, false})) << window.Describe();
+    EXPECT_EQ(window.Outer(), kStoredBounds);
+    view = OpeningView();
   } else if (GetParam().maximised) {
     EXPECT_EQ(window.Outer(), (Rect{0, 0, session_->Size().width, session_->Size().height}));
     // The whole content fits: no scroll bars, nothing scrolled.
-    const View view = ViewOf("Form1", 0);
+    view = ViewOf("Form1", 0);
     EXPECT_GE(view.viewport_width, kContentRight);
     EXPECT_GE(view.viewport_height, kContentBottom);
-    EXPECT_EQ(WaitUntilShown(view, result_), "");
   } else {
     EXPECT_EQ(window.Outer(), kStoredBounds);
-    EXPECT_EQ(WaitUntilShown(OpeningView(), result_), "");
+    view = OpeningView();
   }
+  ASSERT_EQ(WaitUntilShown(view, result_), "");
+  // The window manager gave it the keyboard, and the button has it: Space smooths with no click
+  // first.
+  ASSERT_TRUE(PollUntil([&] { return IsActive(*session_, window); })) << window.Describe();
+  EXPECT_EQ(Report({"focus", "Form1"}), std::vector<std::string>{"Button Button1"});
+  window.Key("space");
+  EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");
   window.Close();
   EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
 }
@@ -246,18 +371,88 @@ INSTANTIATE_TEST_SUITE_P(, WineStartUpRequestTest,
                                            StartUp{"HideIsNotLookedAt", 0, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A screen of another resolution, as Windows' display settings set it: the font follows the
-// screen and the controls follow the font's height, in the proportion to the stored TextHeight
-// 13, the pictures' places with them but not their size; the window's outer frame keeps its
-// size. Where the controls lie is read relative to Image1,
-// as Wine tells no other process how far the window is scrolled.
-class WineScalingTest : public WineProgramTest, public ::testing::WithParamInterface<int> {};
-
 int Scaled(int value, int numerator, int denominator) {
   const long long product = static_cast<long long>(value) * numerator;
   const long long magnitude = (std::llabs(product) + denominator / 2) / denominator;
   return static_cast<int>(product < 0 ? -magnitude : magnitude);
 }
+
+// Where the controls lie, relative to Image1, as Wine tells no other process how far the window
+// is scrolled; and Button1 in the client area.
+struct Layout {
+  Rect image2;
+  Rect button;
+  Rect button_shown;
+  friend bool operator==(const Layout&, const Layout&) = default;
+};
+
+void PrintTo(const Layout& layout, std::ostream* out) {
+  *out << "Image2 " << ::testing::PrintToString(layout.image2) << ", Button1 "
+       << ::testing::PrintToString(layout.button);
+}
+
+class WineLayoutTest : public WineProgramTest {
+ protected:
+  Layout ReadLayout() {
+    std::vector<Rect> images;
+    std::vector<Rect> buttons;
+    for (const std::string& line : Report({"controls", "Form1"})) {
+      std::istringstream in(line);
+      std::string kind;
+      Rect place;
+      in >> kind >> place.x >> place.y >> place.width >> place.height;
+      (kind == "Button" ? buttons : images).push_back(place);
+    }
+    if (images.size() != 2 || buttons.size() != 1) {
+      ADD_FAILURE() << images.size() << " pictures and " << buttons.size() << " buttons";
+      return {};
+    }
+    std::sort(images.begin(), images.end(), [](const Rect& a, const Rect& b) { return a.x < b.x; });
+    const auto relative = [&](const Rect& place) {
+      return Rect{place.x - images[0].x, place.y - images[0].y, place.width, place.height};
+    };
+    return {relative(images[1]), relative(buttons[0]), buttons[0]};
+  }
+
+  // The stored layout as a start on a screen of `dpi` lays it out: the font follows the screen
+  // and the controls follow the font's height, in the proportion to the stored TextHeight 13,
+  // the pictures' places with them but not their size.
+  Layout StoredLayoutAt(int dpi) {
+    // The stored font's height at this resolution, and what a line of it measures here.
+    const std::string height = std::to_string(Scaled(-11, dpi, 96));
+    const std::vector<std::string> measured = Report({"text-height", "MS Sans Serif", height});
+    if (measured.size() != 1) {
+      ADD_FAILURE() << "no text height";
+      return {};
+    }
+    // At the stored resolution nothing is scaled, whatever the font measures.
+    const int multiplier = dpi == 96 ? 13 : std::stoi(measured.front());
+    const auto scaled = [&](Rect stored, bool sized) {
+      return Rect{Scaled(stored.x, multiplier, 13) - Scaled(kImage1Left, multiplier, 13),
+                  Scaled(stored.y, multiplier, 13) - Scaled(kPictureTop, multiplier, 13),
+                  sized ? Scaled(stored.width, multiplier, 13) : stored.width,
+                  sized ? Scaled(stored.height, multiplier, 13) : stored.height};
+    };
+    return {scaled({kImage2Left, kPictureTop, 500, 375}, false), scaled(kButton, true), {}};
+  }
+
+  static Layout Placed(Layout layout) {
+    layout.button_shown = {};
+    return layout;
+  }
+
+  // Whether Button1 lies wholly in the client area.
+  bool ButtonInView(const Layout& layout) {
+    const View view = ViewOf("Form1", 0);
+    const Rect& b = layout.button_shown;
+    return b.x >= 0 && b.y >= 0 && b.x + b.width <= view.viewport_width &&
+           b.y + b.height <= view.viewport_height;
+  }
+};
+
+// A screen of another resolution, as Windows' display settings set it; the window's outer frame
+// keeps its size.
+class WineScalingTest : public WineLayoutTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(WineScalingTest, ControlsFollowTheFontAtTheScreensResolution) {
   const int dpi = GetParam();
@@ -271,45 +466,62 @@ TEST_P(WineScalingTest, ControlsFollowTheFontAtTheScreensResolution) {
   program_.emplace(prefix_->Launch(*session_, {PROGRAM_FILE}));
   const XWindow window = XWindow::Find(*session_, program_->Pid(), "Form1");
   EXPECT_EQ(window.Outer(), kStoredBounds);
-
-  // The stored font's height at this resolution, and what a line of it measures here.
-  const std::string height = std::to_string(Scaled(-11, dpi, 96));
-  const std::vector<std::string> measured = Report({"text-height", "MS Sans Serif", height});
-  ASSERT_EQ(measured.size(), 1u);
-  // At the stored resolution nothing is scaled, whatever the font measures.
-  const int multiplier = dpi == 96 ? 13 : std::stoi(measured.front());
-
-  std::vector<Rect> images;
-  std::vector<Rect> buttons;
-  for (const std::string& line : Report({"controls", "Form1"})) {
-    std::istringstream in(line);
-    std::string kind;
-    Rect place;
-    in >> kind >> place.x >> place.y >> place.width >> place.height;
-    (kind == "Button" ? buttons : images).push_back(place);
-  }
-  ASSERT_EQ(images.size(), 2u);
-  ASSERT_EQ(buttons.size(), 1u);
-  std::sort(images.begin(), images.end(), [](const Rect& a, const Rect& b) { return a.x < b.x; });
-  const Rect& image1 = images[0];
-  const auto relative = [&](const Rect& place) {
-    return Rect{place.x - image1.x, place.y - image1.y, place.width, place.height};
-  };
-  const auto scaled = [&](Rect stored, bool sized) {
-    return Rect{Scaled(stored.x, multiplier, 13) - Scaled(kImage1Left, multiplier, 13),
-                Scaled(stored.y, multiplier, 13) - Scaled(kPictureTop, multiplier, 13),
-                sized ? Scaled(stored.width, multiplier, 13) : stored.width,
-                sized ? Scaled(stored.height, multiplier, 13) : stored.height};
-  };
-  EXPECT_EQ(relative(image1), scaled({kImage1Left, kPictureTop, 500, 375}, false));
-  EXPECT_EQ(relative(images[1]), scaled({kImage2Left, kPictureTop, 500, 375}, false));
-  EXPECT_EQ(relative(buttons[0]), scaled(kButton, true)) << "a line of text " << measured.front();
+  EXPECT_EQ(Placed(ReadLayout()), StoredLayoutAt(dpi));
   window.Close();
   EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(, WineScalingTest, ::testing::Values(96, 120, 144),
                          [](const auto& info) { return std::to_string(info.param) + "dpi"; });
+
+// Moved to a screen of another resolution, the window takes the rectangle Windows suggests there
+// and the form is laid out as a start at that resolution lays it out, the focused button in
+// view; back on the first screen, the layout is the stored one again, to the pixel, however often
+// it goes back and forth.
+TEST_F(WineLayoutTest, ANewScreenResolutionLaysTheFormOutAsAStartThere) {
+  Start();
+  const XWindow window = XWindow::Find(*session_, program_->Pid(), "Form1");
+  ASSERT_EQ(WaitUntilShown(OpeningView(), result_), "");
+  const Layout stored = StoredLayoutAt(96);
+  ASSERT_EQ(Placed(ReadLayout()), stored);
+  const auto send = [&](int dpi, const Rect& bounds) {
+    ASSERT_EQ(prefix_
+                  ->Run(*session_, {SEND_DPI_CHANGED, "Form1", std::to_string(dpi),
+                                    std::to_string(bounds.x), std::to_string(bounds.y),
+                                    std::to_string(bounds.width), std::to_string(bounds.height)})
+                  .status.code,
+              0);
+  };
+  const Rect at144{192, 114, 1044, 720};
+  const Rect at120{150, 100, 870, 600};
+  for (int round = 0; round < 2; ++round) {
+    send(144, at144);
+    EXPECT_TRUE(PollUntil([&] { return window.Outer() == at144; })) << window.Describe();
+    const Layout layout = ReadLayout();
+    EXPECT_EQ(Placed(layout), StoredLayoutAt(144));
+    EXPECT_TRUE(ButtonInView(layout)) << ::testing::PrintToString(layout.button_shown);
+    send(120, at120);
+    EXPECT_TRUE(PollUntil([&] { return window.Outer() == at120; })) << window.Describe();
+    EXPECT_EQ(Placed(ReadLayout()), StoredLayoutAt(120));
+    send(96, kStoredBounds);
+    EXPECT_TRUE(PollUntil([&] { return window.Outer() == kStoredBounds; })) << window.Describe();
+    const Layout back = ReadLayout();
+    EXPECT_EQ(Placed(back), stored) << "round " << round;
+    EXPECT_TRUE(ButtonInView(back)) << ::testing::PrintToString(back.button_shown);
+  }
+  // Still the button's keyboard, and the pictures where the layout says.
+  window.Key("space");
+  const Layout back = ReadLayout();
+  View view = ViewOf("Form1", 0);
+  const View opening = OpeningView();
+  view.viewport_width = opening.viewport_width;
+  view.viewport_height = opening.viewport_height;
+  view.scroll_x = kButton.x - back.button_shown.x;
+  view.scroll_y = kButton.y - back.button_shown.y;
+  EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");
+  window.Close();
+  EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
+}
 
 // The first click fails: the default handler's box says so, captioned with the application's
 // title, and once it is closed the program goes on and the next press smooths.

@@ -41,8 +41,11 @@ inline bool ReachesState(const XWindow& window, const StartUp& start_up) {
 
 // Whether the window holds the keyboard, as the root window's _NET_ACTIVE_WINDOW says.
 inline bool IsActive(const XSession& session, const XWindow& window) {
-  return session.Tool({"xprop", "-root", "_NET_ACTIVE_WINDOW"}).find(window.Id()) !=
-         std::string::npos;
+  // "_NET_ACTIVE_WINDOW(WINDOW): window id # 0xc00001"; the id is xdotool's, in decimal.
+  const std::string active = session.Tool({"xprop", "-root", "_NET_ACTIVE_WINDOW"});
+  const std::size_t hex = active.find("0x");
+  return hex != std::string::npos &&
+         std::stoul(active.substr(hex), nullptr, 16) == std::stoul(window.Id(), nullptr, 0);
 }
 
 }  // namespace e2e

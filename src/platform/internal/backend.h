@@ -29,6 +29,23 @@ namespace backend {
 using Point = TPoint;
 using Size = TSize;
 
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// The keys whose meaning is the layer's, whatever the toolkit would make of them, and the
+// modifiers held with them.
+enum class Key { kTab, kReturn, kKeypadEnter };
+struct Modifiers {
+  bool shift = false;
+  bool control = false;
+  bool alt = false;
+};
+
 class NativeWindow;
 
 // A control's native side. It lives as long as its control; a native parent never frees it.
@@ -48,6 +65,8 @@ class NativeControl {
   virtual void SetAccessibleDescription(std::string_view description) = 0;
   virtual bool CanFocus() const { return false; }
   virtual bool Focused() const { return false; }
+  // Moves the native keyboard focus here if the window is active; an inactive window is not
+  // activated by it (InputActivated comes once it is).
   virtual void SetFocus() {}
 };
 
@@ -69,7 +88,8 @@ class NativeWindow : public NativeControl {
   virtual void SetColor(TColor color) = 0;
   // The window's text and its children's.
   virtual void SetFont(const TFont& font) = 0;
-  // The order Tab walks through the children that take the focus.
+  // The order of the children that take the focus, for a toolkit that keeps one of its own (Tab
+  // itself is the layer's: InputKeyDown).
   virtual void SetTabOrder(const std::vector<NativeControl*>& order) = 0;
 
   // The content's extent: each scroll bar shows only while it exceeds the client area. A range
@@ -106,7 +126,13 @@ std::unique_ptr<NativeImageView> MakeImageView(const TImage& image);
 //
 // The keyboard focus came to the control, whoever moved it.
 void InputFocusEntered(TWinControl& control);
-// The button was pressed: the mouse, Space, Return or Enter.
+// The window became the active one, or got the keyboard itself: the layer gives the focus to the
+// control that had it last (SetFocus). False when no control takes it, and the window keeps it.
+bool InputActivated(TCustomForm& form);
+// `key` went down while `control` had the keyboard focus. True when the layer acted on it: the
+// toolkit must then do nothing more with the key, its character included.
+bool InputKeyDown(TWinControl& control, Key key, Modifiers modifiers);
+// The button was pressed by the mouse or its own key (Space).
 void InputClicked(TButton& button);
 // The window is being shown for the first time, before anything of it is painted.
 void InputFirstShown(TCustomForm& form);
@@ -115,6 +141,9 @@ void InputFirstShown(TCustomForm& form);
 void InputClientResized(TCustomForm& form, bool corrected);
 // The user moved a scroll bar: a click, a drag, the wheel.
 void InputUserScrolled(TCustomForm& form);
+// The window went to a screen of another resolution (or that screen's changed), and the system
+// asks for the outer bounds `bounds` there. The layer lays the form out again.
+void InputResolutionChanged(TCustomForm& form, int pixelsPerInch, Rect bounds);
 // Closed by its close box, system menu or the keyboard; the window is hidden, not destroyed.
 void InputClosed(TCustomForm& form);
 // An exception escaped the toolkit's handling of an event; called from the handler that caught it,

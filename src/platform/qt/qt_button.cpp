@@ -2,12 +2,14 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include <optional>
+
 #include "platform/qt/qt_native.h"
 
 namespace {
 
-// Outside a dialog a push button ignores Return and Enter; making it a default button would let
-// it take them, but also changes its look.
+// Tab, Return and Enter go to the layer before Qt sees them: Qt would walk its own focus chain,
+// and outside a dialog a push button ignores Return and Enter.
 class PushButton : public QPushButton {
  public:
   explicit PushButton(TButton& button) : button_(button) {
@@ -16,13 +18,28 @@ class PushButton : public QPushButton {
   }
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-      click();
-      return;
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const auto* press = static_cast<QKeyEvent*>(event);
+      std::optional<backend::Key> key;
+      switch (press->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: key = backend::Key::kTab; break;
+        case Qt::Key_Return: key = backend::Key::kReturn; break;
+        case Qt::Key_Enter: key = backend::Key::kKeypadEnter; break;
+        default: break;
+      }
+      const Qt::KeyboardModifiers held = press->modifiers();
+      // Qt turns Shift+Tab into Backtab, and may leave Shift out of it.
+      const bool shift = held.testFlag(Qt::ShiftModifier) || press->key() == Qt::Key_Backtab;
+      if (key && backend::InputKeyDown(
+                     button_, *key,
+                     {shift, held.testFlag(Qt::ControlModifier), held.testFlag(Qt::AltModifier)})) {
+        event->accept();
+        return true;
+      }
     }
-    QPushButton::keyPressEvent(event);
+    return QPushButton::event(event);
   }
   void focusInEvent(QFocusEvent* event) override {
     QPushButton::focusInEvent(event);

@@ -196,6 +196,7 @@ class QtWindow : public backend::NativeWindow, public QtWidgetHolder, public QOb
     }
     switch (event->type()) {
       case QEvent::Show: backend::InputFirstShown(form_); break;
+      case QEvent::WindowActivate: backend::InputActivated(form_); break;
       case QEvent::WindowStateChange: WindowStateChanged(); break;
       case QEvent::Close: backend::InputClosed(form_); break;
       case QEvent::Resize:

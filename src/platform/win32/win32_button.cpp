@@ -1,5 +1,9 @@
-// A button: Windows' own BUTTON, which the mouse and Space click; Return and Enter are taught to
-// it here, as outside a dialog box it ignores them, and Tab moves on in the form's tab order.
+// A button: Windows' own BUTTON, which the mouse and Space click. Tab, Return and Enter go to the
+// layer, which decides what they do: outside a dialog box the BUTTON would ignore them.
+#include <oleacc.h>
+
+#include <utility>
+
 #include "platform/button.h"
 #include "platform/win32/win32_native.h"
 
@@ -8,9 +12,9 @@ namespace {
 class Win32Button : public Win32Child<backend::NativeButton>, public Win32ChildEvents {
  public:
   explicit Win32Button(TButton& button)
-      : Win32Child(CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
-                                   0, 0, ParkingWindow(), nullptr, GetModuleHandleW(nullptr),
-                                   nullptr)),
+      : Win32Child(CreateWindowExW(
+            0, L"BUTTON", L"", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
+            ParkingWindow(), nullptr, GetModuleHandleW(nullptr), nullptr)),
         button_(button) {
     SetWindowLongPtrW(Handle(), GWLP_USERDATA,
                       reinterpret_cast<LONG_PTR>(static_cast<Win32ChildEvents*>(this)));
@@ -28,8 +32,14 @@ class Win32Button : public Win32Child<backend::NativeButton>, public Win32ChildE
   bool CanFocus() const override { return IsWindowEnabled(Handle()) != FALSE; }
   bool Focused() const override { return GetFocus() == Handle(); }
   void SetFocus() override {
-    if (Parent() != nullptr) Parent()->FocusChild(Handle());
+    // Focusing a child of an inactive window would activate it, as a minimised start must not.
+    if (GetActiveWindow() == GetAncestor(Handle(), GA_ROOT)) ::SetFocus(Handle());
   }
+
+  long AccessibleRole() const override { return ROLE_SYSTEM_PUSHBUTTON; }
+  std::wstring DefaultActionName() const override { return L"Press"; }
+  // From the loop, as a press comes, not inside the screen reader's call.
+  void DoDefaultAction() override { PostMessageW(Handle(), BM_CLICK, 0, 0); }
 
   void Command(WORD code) override {
     if (code == BN_CLICKED) backend::InputClicked(button_);
@@ -47,24 +57,29 @@ class Win32Button : public Win32Child<backend::NativeButton>, public Win32ChildE
 
   static bool Pressed(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
-  std::optional<LRESULT> Receive(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
+  std::optional<LRESULT> Receive(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
       case WM_GETDLGCODE: return DLGC_BUTTON | DLGC_WANTALLKEYS;
+      case WM_GETOBJECT: return AnswerGetObject(Handle(), wParam, lParam);
+      // With Alt held the key comes as a system key.
       case WM_KEYDOWN:
-        // Return and the keypad's Enter alike, with no modifier.
-        if (wParam == VK_RETURN && !Pressed(VK_SHIFT) && !Pressed(VK_CONTROL) &&
-            !Pressed(VK_MENU)) {
-          backend::InputClicked(button_);
-          if (Parent() != nullptr) UpdateWindow(Parent()->Handle());
-          return 0;
-        }
-        if (wParam == VK_TAB && !Pressed(VK_CONTROL) && !Pressed(VK_MENU)) {
-          if (Parent() != nullptr) Parent()->FocusNext(Handle(), !Pressed(VK_SHIFT));
-          return 0;
-        }
-        return std::nullopt;
+      case WM_SYSKEYDOWN: {
+        std::optional<backend::Key> key;
+        if (wParam == VK_TAB) key = backend::Key::kTab;
+        // The keypad's Enter is Return with the extended-key bit.
+        if (wParam == VK_RETURN)
+          key = (lParam & (LPARAM{1} << 24)) ? backend::Key::kKeypadEnter : backend::Key::kReturn;
+        if (!key || !backend::InputKeyDown(
+                        button_, *key, {Pressed(VK_SHIFT), Pressed(VK_CONTROL), Pressed(VK_MENU)}))
+          return std::nullopt;
+        swallowChar_ = true;
+        // What a handler changed shows now, not once the queue is empty.
+        if (Parent() != nullptr) UpdateWindow(Parent()->Handle());
+        return 0;
+      }
       case WM_CHAR:
-        if (wParam == L'\r' || wParam == L'\n' || wParam == L'\t') return 0;
+      case WM_SYSCHAR:
+        if (std::exchange(swallowChar_, false)) return 0;
         return std::nullopt;
       case WM_SETFOCUS:
         if (Parent() != nullptr)
@@ -77,6 +92,8 @@ class Win32Button : public Win32Child<backend::NativeButton>, public Win32ChildE
 
   TButton& button_;
   WNDPROC previous_ = nullptr;
+  // The character of a key the layer took.
+  bool swallowChar_ = false;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 // An image view: a child window that paints its picture's pixels straight from the raster, which
 // is laid out as a top-down 32-bit DIB, and the form's colour where the picture does not reach.
+#include <oleacc.h>
+
 #include "platform/image.h"
 #include "platform/win32/win32_native.h"
 
@@ -8,13 +10,16 @@ namespace {
 class Win32ImageView : public Win32Child<backend::NativeImageView>, public Win32ChildEvents {
  public:
   explicit Win32ImageView(const TImage& image)
-      : Win32Child(CreateWindowExW(0, ImageWindowClass(), L"", WS_CHILD, 0, 0, 0, 0,
-                                   ParkingWindow(), nullptr, GetModuleHandleW(nullptr), nullptr)),
+      : Win32Child(CreateWindowExW(0, ImageWindowClass(), L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0,
+                                   0, ParkingWindow(), nullptr, GetModuleHandleW(nullptr),
+                                   nullptr)),
         image_(image) {
     SetWindowLongPtrW(Handle(), GWLP_USERDATA,
                       reinterpret_cast<LONG_PTR>(static_cast<Win32ChildEvents*>(this)));
   }
   ~Win32ImageView() override { SetWindowLongPtrW(Handle(), GWLP_USERDATA, 0); }
+
+  long AccessibleRole() const override { return ROLE_SYSTEM_GRAPHIC; }
 
   // Windows gathers every invalidation into one WM_PAINT.
   void Invalidate() override { InvalidateRect(Handle(), nullptr, FALSE); }
@@ -26,6 +31,10 @@ class Win32ImageView : public Win32Child<backend::NativeImageView>, public Win32
       case WM_ERASEBKGND: return 1;
       // It takes no input: the mouse goes to what lies under it.
       case WM_NCHITTEST: return HTTRANSPARENT;
+      case WM_GETOBJECT:
+        if (const std::optional<LRESULT> answer = AnswerGetObject(window, wParam, lParam))
+          return *answer;
+        break;
       case WM_PAINT:
         if (self == nullptr) break;
         try {

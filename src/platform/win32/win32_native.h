@@ -28,18 +28,14 @@ class Win32WindowHolder {
 // The window of any control's native side; nullptr for one that has none.
 HWND HandleOf(const backend::NativeControl& native);
 
-// The top-level window's part in its children's lives: where they go, the font they take, the
-// colour behind them, the focus it hands back when it is activated again, and Tab.
+// The top-level window's part in its children's lives: where they go, the font they take and the
+// colour behind them.
 class Win32Parent {
  public:
   virtual HWND Handle() const = 0;
   virtual HFONT Font() const = 0;
   virtual HBRUSH Background() const = 0;
   virtual backend::Point ScrollPosition() const = 0;
-  // The child asks for the focus; a window that is not active gets it only once it is.
-  virtual void FocusChild(HWND child) = 0;
-  // Tab and Shift+Tab on `from`: the next or previous control in the tab order.
-  virtual void FocusNext(HWND from, bool forward) = 0;
 
  protected:
   ~Win32Parent() = default;
@@ -55,6 +51,27 @@ class Win32ChildEvents {
  protected:
   ~Win32ChildEvents() = default;
 };
+
+// What a control tells a screen reader (MSAA) beyond what Windows knows of its window. It is
+// found through the window's GWLP_USERDATA, the control's Win32ChildEvents.
+class Win32Accessible {
+ public:
+  // ROLE_SYSTEM_...
+  virtual long AccessibleRole() const = 0;
+  virtual std::wstring AccessibleNameText() const = 0;
+  virtual std::wstring AccessibleDescriptionText() const = 0;
+  // The default action's name, empty for none, and doing it.
+  virtual std::wstring DefaultActionName() const { return {}; }
+  virtual void DoDefaultAction() {}
+
+ protected:
+  ~Win32Accessible() = default;
+};
+
+// The answer to WM_GETOBJECT for a control's window: for its client object, the system's own
+// object with the control's role, name, description and default action; nullopt for any other
+// object, and where accessibility cannot be had, for the system to answer.
+std::optional<LRESULT> AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam);
 
 // The font a form stores, as the system makes it.
 HFONT MakeWin32Font(const TFont& font);
@@ -104,7 +121,7 @@ inline BITMAPINFO TopDownDibFormat(int width, int height) {
 
 // What every child control does the same way: `Interface` is the seam's class it provides.
 template <class Interface>
-class Win32Child : public Interface, public Win32WindowHolder {
+class Win32Child : public Interface, public Win32WindowHolder, public Win32Accessible {
  public:
   explicit Win32Child(HWND window) : window_(window) {}
   ~Win32Child() override {
@@ -132,9 +149,19 @@ class Win32Child : public Interface, public Win32WindowHolder {
     Place();
     ShowWindow(window_, SW_SHOWNA);
   }
-  // Windows' screen readers name a control by its window text; the button's is its caption.
-  void SetAccessibleName(std::string_view /*name*/) override {}
-  void SetAccessibleDescription(std::string_view /*description*/) override {}
+  void SetAccessibleName(std::string_view name) override { accessibleName_ = Wide(name); }
+  void SetAccessibleDescription(std::string_view description) override {
+    accessibleDescription_ = Wide(description);
+  }
+  // With no name of its own, the window's text names it: the button's caption.
+  std::wstring AccessibleNameText() const override {
+    if (!accessibleName_.empty()) return accessibleName_;
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window_)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window_, text.data(), static_cast<int>(text.size()))));
+    return text;
+  }
+  std::wstring AccessibleDescriptionText() const override { return accessibleDescription_; }
 
   // Where the parent's scrolled content puts it now.
   void Place() {
@@ -150,6 +177,8 @@ class Win32Child : public Interface, public Win32WindowHolder {
  private:
   HWND window_;
   Win32Parent* parent_ = nullptr;
+  std::wstring accessibleName_;
+  std::wstring accessibleDescription_;
   int left_ = 0;
   int top_ = 0;
   int width_ = 0;

@@ -19,6 +19,16 @@ LRESULT CALLBACK TaskbarProcedure(HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
       }
       break;
+    case WM_SYSCOMMAND:
+      // Activated while still minimised, it passed the keyboard to nobody: now that the form is
+      // back, the form takes it.
+      if ((wParam & 0xFFF0) == SC_RESTORE) {
+        const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+        if (GetActiveWindow() == window && mainForm != nullptr && IsWindowVisible(mainForm))
+          SetActiveWindow(GetLastActivePopup(mainForm));
+        return result;
+      }
+      break;
     case WM_CLOSE:
       // The taskbar's "Close window" closes the form, as its own close box does.
       if (mainForm != nullptr) PostMessageW(mainForm, WM_CLOSE, 0, 0);

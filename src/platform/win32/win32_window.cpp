@@ -2,6 +2,7 @@
 // together as the content scrolls, with the automatic scroll bars the content's range needs.
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/win32_native.h"
@@ -34,25 +35,6 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
   HFONT Font() const override { return font_; }
   HBRUSH Background() const override { return brush_; }
   backend::Point ScrollPosition() const override { return position_; }
-
-  void FocusChild(HWND child) override {
-    focusChild_ = child;
-    // Focusing a child of an inactive window would activate it, as a minimised start must not.
-    if (GetActiveWindow() == window_) ::SetFocus(child);
-  }
-  void FocusNext(HWND from, bool forward) override {
-    std::vector<HWND> order;
-    for (HWND child : tabOrder_)
-      if (IsWindowEnabled(child) && IsWindowVisible(child)) order.push_back(child);
-    if (order.empty()) return;
-    const auto at = std::find(order.begin(), order.end(), from);
-    std::size_t next = 0;
-    if (at != order.end()) {
-      const std::size_t index = static_cast<std::size_t>(at - order.begin());
-      next = forward ? (index + 1) % order.size() : (index + order.size() - 1) % order.size();
-    }
-    FocusChild(order[next]);
-  }
 
   void SetBounds(int left, int top, int width, int height) override {
     const OwnChange own(*this);
@@ -88,11 +70,8 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
       SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     if (previous != nullptr) DeleteObject(previous);
   }
-  void SetTabOrder(const std::vector<backend::NativeControl*>& order) override {
-    tabOrder_.clear();
-    for (const backend::NativeControl* control : order)
-      if (HWND child = HandleOf(*control)) tabOrder_.push_back(child);
-  }
+  // Tab is the layer's; Windows keeps no order of its own outside a dialog box.
+  void SetTabOrder(const std::vector<backend::NativeControl*>& /*order*/) override {}
 
   void SetScrollRange(backend::Size range) override {
     range_ = range;
@@ -117,6 +96,11 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
   }
 
   void Show(TWindowState state) override {
+    // Told here, not on WM_SHOWWINDOW: a window shown maximised gets none.
+    if (!shownBefore_) {
+      shownBefore_ = true;
+      backend::InputFirstShown(form_);
+    }
     if (taskbar_ != nullptr) ShowWindow(taskbar_, SW_SHOWNA);
     switch (state) {
       case wsNormal: ShowWindow(window_, SW_SHOWNORMAL); break;
@@ -190,12 +174,6 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
         return 1;
       }
       case WM_CTLCOLORBTN: return reinterpret_cast<LRESULT>(brush_);
-      case WM_SHOWWINDOW:
-        if (wParam && !shownBefore_) {
-          shownBefore_ = true;
-          backend::InputFirstShown(form_);
-        }
-        return std::nullopt;
       case WM_SIZE:
         if (!updatingBars_) UpdateScrollBars();
         if (wParam != SIZE_MINIMIZED) PostMessageW(window_, kClientResizedMessage, own_ ? 1 : 0, 0);
@@ -204,20 +182,25 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
       case kFocusEnteredMessage: {
         const HWND child = reinterpret_cast<HWND>(lParam);
         if (GetFocus() != child) return 0;
-        focusChild_ = child;
         if (auto* events = EventsOf(child)) events->FocusEntered();
         return 0;
       }
+      // Activated, or given the keyboard itself (a box it owned has closed, say): the layer says
+      // which control has it. Minimised, the window keeps it.
       case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE) return std::nullopt;
-        if (focusChild_ != nullptr && IsWindow(focusChild_)) {
-          ::SetFocus(focusChild_);
-          return 0;
-        }
-        return std::nullopt;
+        if (LOWORD(wParam) == WA_INACTIVE || HIWORD(wParam) != 0) return std::nullopt;
+        return backend::InputActivated(form_) ? std::optional<LRESULT>(0) : std::nullopt;
       case WM_SETFOCUS:
-        if (focusChild_ != nullptr && IsWindow(focusChild_)) ::SetFocus(focusChild_);
+        if (!IsIconic(window_)) backend::InputActivated(form_);
         return 0;
+      case WM_DPICHANGED: {
+        // The suggested rectangle lies in this process's memory, as Windows sends it.
+        const RECT& bounds = *reinterpret_cast<const RECT*>(lParam);
+        backend::InputResolutionChanged(
+            form_, HIWORD(wParam),
+            {bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top});
+        return 0;
+      }
       case WM_COMMAND:
         if (lParam != 0) {
           const HWND child = reinterpret_cast<HWND>(lParam);
@@ -238,6 +221,16 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
         backend::InputUserScrolled(form_);
         return 0;
       }
+      // The taskbar window coming back shows the form again. Left to the system, that would be
+      // as SW_SHOWNOACTIVATE, which Wine takes to restore a maximised window too: it is shown
+      // as it was, maximised or at its place and size.
+      case WM_SHOWWINDOW:
+        if (wParam && lParam == SW_PARENTOPENING) {
+          SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                       SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+          return 0;
+        }
+        return std::nullopt;
       case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MINIMIZE && taskbar_ != nullptr) {
           Minimise();
@@ -341,17 +334,26 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
     position_ = target;
     SetScrollPos(window_, SB_HORZ, position_.x, TRUE);
     SetScrollPos(window_, SB_VERT, position_.y, TRUE);
-    // The children are moved one by one: ScrollWindowEx leaves them where they are while the window
-    // is hidden, as it is when the opening view is set.
+    // Every child moves, none drawn on the way nor its old pixels copied: moved one by one, one
+    // would pass over another, and what it left there stayed. (ScrollWindowEx would leave them
+    // where they are while the window is hidden, as it is when the opening view is set.) Then
+    // everything is painted afresh at its new place.
+    std::vector<std::pair<HWND, POINT>> moves;
     for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
       RECT place;
       GetWindowRect(child, &place);
       MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
-      SetWindowPos(child, nullptr, place.left + dx, place.top + dy, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      moves.push_back({child, POINT{place.left + dx, place.top + dy}});
     }
-    InvalidateRect(window_, nullptr, TRUE);
+    constexpr UINT kMove =
+        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOCOPYBITS;
+    HDWP batch = BeginDeferWindowPos(static_cast<int>(moves.size()));
+    for (const auto& [child, at] : moves)
+      if (batch != nullptr) batch = DeferWindowPos(batch, child, nullptr, at.x, at.y, 0, 0, kMove);
+    if (batch == nullptr || !EndDeferWindowPos(batch))
+      for (const auto& [child, at] : moves) SetWindowPos(child, nullptr, at.x, at.y, 0, 0, kMove);
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
 
   TCustomForm& form_;
@@ -360,8 +362,6 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
   HFONT font_ = nullptr;
   HBRUSH brush_ = GetSysColorBrush(COLOR_BTNFACE);
   bool ownBrush_ = false;
-  std::vector<HWND> tabOrder_;
-  HWND focusChild_ = nullptr;
   backend::Size range_;
   backend::Point position_;
   bool shownBefore_ = false;

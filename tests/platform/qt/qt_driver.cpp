@@ -32,10 +32,15 @@ KeyStroke StrokeOf(Key key) {
     case Key::kSpace: return {Qt::Key_Space};
     case Key::kReturn: return {Qt::Key_Return};
     case Key::kKeypadEnter: return {Qt::Key_Enter, Qt::KeypadModifier};
+    case Key::kShiftReturn: return {Qt::Key_Return, Qt::ShiftModifier};
+    case Key::kControlReturn: return {Qt::Key_Return, Qt::ControlModifier};
+    case Key::kAltReturn: return {Qt::Key_Return, Qt::AltModifier};
+    case Key::kControlKeypadEnter: return {Qt::Key_Enter, Qt::KeypadModifier | Qt::ControlModifier};
     case Key::kEscape: return {Qt::Key_Escape};
     case Key::kLetterA: return {Qt::Key_A};
     case Key::kTab: return {Qt::Key_Tab};
     case Key::kShiftTab: return {Qt::Key_Tab, Qt::ShiftModifier};
+    case Key::kControlTab: return {Qt::Key_Tab, Qt::ControlModifier};
     case Key::kPageUp: return {Qt::Key_PageUp};
     case Key::kPageDown: return {Qt::Key_PageDown};
     case Key::kUp: return {Qt::Key_Up};

@@ -29,6 +29,8 @@ struct Stroke {
   UINT key;
   bool extended = false;
   bool shift = false;
+  bool control = false;
+  bool alt = false;
 };
 
 Stroke StrokeOf(Key key) {
@@ -36,10 +38,15 @@ Stroke StrokeOf(Key key) {
     case Key::kSpace: return {VK_SPACE};
     case Key::kReturn: return {VK_RETURN};
     case Key::kKeypadEnter: return {VK_RETURN, true};
+    case Key::kShiftReturn: return {VK_RETURN, false, true};
+    case Key::kControlReturn: return {VK_RETURN, false, false, true};
+    case Key::kAltReturn: return {VK_RETURN, false, false, false, true};
+    case Key::kControlKeypadEnter: return {VK_RETURN, true, false, true};
     case Key::kEscape: return {VK_ESCAPE};
     case Key::kLetterA: return {'A'};
     case Key::kTab: return {VK_TAB};
     case Key::kShiftTab: return {VK_TAB, false, true};
+    case Key::kControlTab: return {VK_TAB, false, false, true};
     case Key::kPageUp: return {VK_PRIOR, true};
     case Key::kPageDown: return {VK_NEXT, true};
     case Key::kUp: return {VK_UP, true};
@@ -52,30 +59,31 @@ Stroke StrokeOf(Key key) {
   return {0};
 }
 
-// Shift held as the keyboard's state says, for the keys posted meanwhile.
-class ShiftHeld {
+// The stroke's modifiers held as the keyboard's state says, for the keys posted meanwhile.
+class ModifiersHeld {
  public:
-  explicit ShiftHeld(bool held) : held_(held) { Set(held_ ? 0x80 : 0); }
-  ShiftHeld(const ShiftHeld&) = delete;
-  ShiftHeld& operator=(const ShiftHeld&) = delete;
-  ~ShiftHeld() {
-    if (held_) Set(0);
-  }
+  explicit ModifiersHeld(const Stroke& stroke) : stroke_(stroke) { Set(0x80); }
+  ModifiersHeld(const ModifiersHeld&) = delete;
+  ModifiersHeld& operator=(const ModifiersHeld&) = delete;
+  ~ModifiersHeld() { Set(0); }
 
  private:
-  static void Set(BYTE value) {
+  void Set(BYTE value) const {
     BYTE state[256];
     GetKeyboardState(state);
-    state[VK_SHIFT] = state[VK_LSHIFT] = value;
+    if (stroke_.shift) state[VK_SHIFT] = state[VK_LSHIFT] = value;
+    if (stroke_.control) state[VK_CONTROL] = state[VK_LCONTROL] = value;
+    if (stroke_.alt) state[VK_MENU] = state[VK_LMENU] = value;
     SetKeyboardState(state);
   }
-  bool held_;
+  const Stroke& stroke_;
 };
 
 LPARAM KeyParameter(const Stroke& stroke, bool up) {
   const UINT scan = MapVirtualKeyW(stroke.key, MAPVK_VK_TO_VSC);
   LPARAM parameter = 1 | static_cast<LPARAM>(scan) << 16;
   if (stroke.extended) parameter |= LPARAM{1} << 24;
+  if (stroke.alt) parameter |= LPARAM{1} << 29;
   if (up) parameter |= LPARAM{3} << 30;
   return parameter;
 }
@@ -88,7 +96,8 @@ std::string KeyName(Key key) {
   const Stroke stroke = StrokeOf(key);
   wchar_t name[64] = {};
   GetKeyNameTextW(static_cast<LONG>(KeyParameter(stroke, false)), name, 64);
-  return (stroke.shift ? "Shift+" : "") + Utf8(name);
+  return std::string(stroke.control ? "Ctrl+" : "") + (stroke.alt ? "Alt+" : "") +
+         (stroke.shift ? "Shift+" : "") + Utf8(name);
 }
 
 void DrainEvents() {
@@ -175,10 +184,12 @@ void ClickAt(const TControl& control, Point at) {
 void Press(const TWinControl& control, Key key) {
   const Stroke stroke = StrokeOf(key);
   const HWND window = HandleOf(control);
-  const ShiftHeld shift(stroke.shift);
-  PostMessageW(window, WM_KEYDOWN, stroke.key, KeyParameter(stroke, false));
+  const ModifiersHeld held(stroke);
+  // With Alt held, the system sends keys as its own.
+  PostMessageW(window, stroke.alt ? WM_SYSKEYDOWN : WM_KEYDOWN, stroke.key,
+               KeyParameter(stroke, false));
   DrainEvents();
-  PostMessageW(window, WM_KEYUP, stroke.key, KeyParameter(stroke, true));
+  PostMessageW(window, stroke.alt ? WM_SYSKEYUP : WM_KEYUP, stroke.key, KeyParameter(stroke, true));
   DrainEvents();
 }
 

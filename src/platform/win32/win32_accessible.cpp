@@ -1,0 +1,224 @@
+// The controls as screen readers see them through MSAA (and UI Automation, which bridges it): the
+// system's own object for each control's window, which keeps location, focus and state, with the
+// control's role, name, description and default action put over it. oleacc, ole32 and oleaut32
+// are loaded at the first question, so that a start nobody reads pays nothing for them.
+#include <oleacc.h>
+
+#include <atomic>
+#include <new>
+#include <string>
+
+#include "platform/win32/win32_native.h"
+
+namespace {
+
+// MinGW's liboleacc.a resolves IID_IAccessible to an import thunk, not the GUID.
+constexpr IID kAccessibleInterface = {
+    0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
+template <class Function>
+Function* Find(HMODULE module, const char* name) {
+  if (module == nullptr) return nullptr;
+  // Through void (*)(): the one function pointer type every other converts from without a word.
+  return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+struct AccessibilityFunctions {
+  decltype(CreateStdAccessibleObject)* createStandard = nullptr;
+  decltype(LresultFromObject)* resultFromObject = nullptr;
+  decltype(SysAllocString)* allocateString = nullptr;
+  bool ready = false;
+};
+
+const AccessibilityFunctions& Functions() {
+  static const AccessibilityFunctions functions = [] {
+    AccessibilityFunctions f;
+    const HMODULE oleacc = LoadLibraryW(L"oleacc.dll");
+    const HMODULE com = LoadLibraryW(L"ole32.dll");
+    const HMODULE automation = LoadLibraryW(L"oleaut32.dll");
+    f.createStandard =
+        Find<decltype(CreateStdAccessibleObject)>(oleacc, "CreateStdAccessibleObject");
+    f.resultFromObject = Find<decltype(LresultFromObject)>(oleacc, "LresultFromObject");
+    f.allocateString = Find<decltype(SysAllocString)>(automation, "SysAllocString");
+    auto* initialize = Find<decltype(CoInitializeEx)>(com, "CoInitializeEx");
+    // The object is marshalled to the reader, which needs an apartment on this thread, the
+    // windows' own.
+    const bool apartment =
+        initialize != nullptr && SUCCEEDED(initialize(nullptr, COINIT_APARTMENTTHREADED));
+    f.ready = apartment && f.createStandard != nullptr && f.resultFromObject != nullptr &&
+              f.allocateString != nullptr;
+    return f;
+  }();
+  return functions;
+}
+
+bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
+
+// The control of the window, looked up at each question: a reader may keep the object longer than
+// the control lives.
+Win32Accessible* ControlOf(HWND window) {
+  if (!IsWindow(window)) return nullptr;
+  auto* events = reinterpret_cast<Win32ChildEvents*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  return events != nullptr ? dynamic_cast<Win32Accessible*>(events) : nullptr;
+}
+
+HRESULT Text(const std::wstring& text, BSTR* out) {
+  if (out == nullptr) return E_INVALIDARG;
+  *out = nullptr;
+  if (text.empty()) return S_FALSE;
+  *out = Functions().allocateString(text.c_str());
+  return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+// The system's object, with what the control says of itself in front of it.
+class ControlAccessible final : public IAccessible {
+ public:
+  ControlAccessible(HWND window, IAccessible* system) : window_(window), system_(system) {}
+  ControlAccessible(const ControlAccessible&) = delete;
+  ControlAccessible& operator=(const ControlAccessible&) = delete;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    if (IsEqualIID(id, IID_IUnknown) || IsEqualIID(id, IID_IDispatch) ||
+        IsEqualIID(id, kAccessibleInterface)) {
+      *object = static_cast<IAccessible*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    return system_->GetTypeInfoCount(count);
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override {
+    return system_->GetTypeInfo(index, locale, info);
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID id, LPOLESTR* names, UINT count, LCID locale,
+                                          DISPID* ids) override {
+    return system_->GetIDsOfNames(id, names, count, locale, ids);
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID id, LCID locale, WORD flags,
+                                   DISPPARAMS* parameters, VARIANT* result, EXCEPINFO* exception,
+                                   UINT* argument) override {
+    return system_->Invoke(member, id, locale, flags, parameters, result, exception, argument);
+  }
+
+  HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
+    return system_->get_accParent(parent);
+  }
+  HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
+    return system_->get_accChildCount(count);
+  }
+  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override {
+    return system_->get_accChild(child, object);
+  }
+  HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
+    Win32Accessible* control = IsSelf(child) ? ControlOf(window_) : nullptr;
+    if (control == nullptr) return system_->get_accName(child, name);
+    return Text(control->AccessibleNameText(), name);
+  }
+  HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
+    return system_->get_accValue(child, value);
+  }
+  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
+    Win32Accessible* control = IsSelf(child) ? ControlOf(window_) : nullptr;
+    if (control == nullptr) return system_->get_accDescription(child, description);
+    return Text(control->AccessibleDescriptionText(), description);
+  }
+  HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
+    Win32Accessible* control = IsSelf(child) ? ControlOf(window_) : nullptr;
+    if (control == nullptr) return system_->get_accRole(child, role);
+    if (role == nullptr) return E_INVALIDARG;
+    role->vt = VT_I4;
+    role->lVal = control->AccessibleRole();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
+    return system_->get_accState(child, state);
+  }
+  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
+    return system_->get_accHelp(child, help);
+  }
+  HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, long* topic) override {
+    return system_->get_accHelpTopic(file, child, topic);
+  }
+  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override {
+    return system_->get_accKeyboardShortcut(child, shortcut);
+  }
+  HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override {
+    return system_->get_accFocus(child);
+  }
+  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override {
+    return system_->get_accSelection(children);
+  }
+  HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
+    Win32Accessible* control = IsSelf(child) ? ControlOf(window_) : nullptr;
+    if (control == nullptr || control->DefaultActionName().empty())
+      return system_->get_accDefaultAction(child, action);
+    return Text(control->DefaultActionName(), action);
+  }
+  HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
+    return system_->accSelect(flags, child);
+  }
+  HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height,
+                                        VARIANT child) override {
+    return system_->accLocation(left, top, width, height, child);
+  }
+  HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
+    return system_->accNavigate(direction, start, end);
+  }
+  HRESULT STDMETHODCALLTYPE accHitTest(long left, long top, VARIANT* child) override {
+    return system_->accHitTest(left, top, child);
+  }
+  HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
+    Win32Accessible* control = IsSelf(child) ? ControlOf(window_) : nullptr;
+    if (control == nullptr || control->DefaultActionName().empty())
+      return system_->accDoDefaultAction(child);
+    control->DoDefaultAction();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override {
+    return system_->put_accName(child, name);
+  }
+  HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override {
+    return system_->put_accValue(child, value);
+  }
+
+ private:
+  ~ControlAccessible() { system_->Release(); }
+
+  HWND window_;
+  IAccessible* system_;
+  std::atomic<ULONG> references_{1};
+};
+
+}  // namespace
+
+std::optional<LRESULT> AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam) {
+  if (static_cast<LONG>(lParam) != OBJID_CLIENT || ControlOf(window) == nullptr)
+    return std::nullopt;
+  const AccessibilityFunctions& functions = Functions();
+  if (!functions.ready) return std::nullopt;
+  IAccessible* system = nullptr;
+  if (FAILED(functions.createStandard(window, OBJID_CLIENT, kAccessibleInterface,
+                                      reinterpret_cast<void**>(&system))))
+    return std::nullopt;
+  // Called from the system's code: nothing may be thrown back into it.
+  auto* object = new (std::nothrow) ControlAccessible(window, system);
+  if (object == nullptr) {
+    system->Release();
+    return std::nullopt;
+  }
+  const LRESULT result = functions.resultFromObject(kAccessibleInterface, wParam, object);
+  object->Release();
+  if (result < 0) return std::nullopt;
+  return result;
+}
