@@ -25,6 +25,9 @@ smoothing_description_fault(WrongKind "Left = 192" "Left = '192'"
   "Form1.Left: expected an integer from -32767 to 32767, found the string '192'")
 smoothing_description_fault(OutOfRange "Width = 696" "Width = 40000"
   "Form1.Width: expected an integer from 0 to 32767, found the integer 40000")
+# The test platforms' one screen ends well before 9999.
+smoothing_description_fault(OffEveryScreen "Left = 192" "Left = 9999"
+  "@CLASS@: Form1, 696 x 480 at (9999, 114), would open wholly outside the screen, ")
 smoothing_description_fault(NotABoolean "OldCreateOrder = False" "OldCreateOrder = No"
   "Form1.OldCreateOrder: expected True or False, found the identifier No")
 smoothing_description_fault(UnknownColour "Color = clBtnFace" "Color = clMenuBar"
@@ -52,11 +55,12 @@ smoothing_description_fault(MissingPicture "stored('result.picture')" "stored('t
 smoothing_description_fault(CorruptPicture "stored('result.picture')" "stored('truncated.picture')"
   "Image2.Picture.Data: corrupt picture 'truncated.picture': Picture byte count")
 
-# smoothing_add_corrupt_description(<target> FAULT <name> CLASS <FormClass>)
+# smoothing_add_corrupt_description(<target> FAULT <name> CLASS <FormClass> [PICTURES <bmp>...])
 #
-# Packs the program's description with fault <name> into <target> as item <FormClass>.
+# Packs the program's description with fault <name> into <target> as item <FormClass>, with the
+# pictures it names where the fault lets the whole description be read.
 function(smoothing_add_corrupt_description target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FAULT;CLASS" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FAULT;CLASS" "PICTURES")
   get_property(from GLOBAL PROPERTY smoothing_fault_${arg_FAULT}_from)
   get_property(to GLOBAL PROPERTY smoothing_fault_${arg_FAULT}_to)
   if(NOT arg_CLASS OR from STREQUAL "")
@@ -72,7 +76,8 @@ function(smoothing_add_corrupt_description target)
   string(REPLACE "object Form1: TForm1\n" "object Form1: ${arg_CLASS}\n" text "${text}")
   set(file ${CMAKE_CURRENT_BINARY_DIR}/corrupt/${target}/${arg_CLASS}.form)
   file(WRITE ${file} "${text}")
-  smoothing_add_stored_description(${target} CLASS ${arg_CLASS} DESCRIPTION ${file})
+  smoothing_add_stored_description(${target} CLASS ${arg_CLASS} DESCRIPTION ${file}
+                                   PICTURES ${arg_PICTURES})
 endfunction()
 
 # smoothing_write_description_faults(<file> CLASS_PREFIX <prefix>)

@@ -35,7 +35,9 @@ function(smoothing_add_stored_description target)
     list(APPEND items ${picture})
   endwhile()
 
-  qt_add_resources(${target} "stored_${arg_CLASS}" PREFIX /stored FILES ${items} OPTIONS --no-compress)
+  # Named after the target too, as two programs' items in one folder may hold the same class.
+  qt_add_resources(${target} "stored_${target}_${arg_CLASS}" PREFIX /stored FILES ${items}
+                   OPTIONS --no-compress)
 endfunction()
 
 # smoothing_add_stored_file(<target> ITEM <name> FILE <file>): packs a file as it is, such as the

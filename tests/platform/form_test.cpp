@@ -397,6 +397,40 @@ TEST(OwnershipTest, TheFormFreesItsControlsInTheOrderItTookThem) {
   EXPECT_EQ(log, (std::vector<std::string>{"B1", "B0", "B2"}));
 }
 
+struct PlaceCase {
+  const char* name;
+  int left, top, width, height;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class OnScreenTest : public ::testing::TestWithParam<PlaceCase> {};
+
+// One pixel of the window on a screen is enough for it to open at its stored place.
+TEST_P(OnScreenTest, AWindowWithAPixelOnTheScreenOpensWhereStored) {
+  const PlaceCase& place = GetParam();
+  std::string text(kTwoImagesAndAButton);
+  const std::string stored = "  Left = 40\n  Top = 30\n  Width = 300\n  Height = 200\n";
+  const std::size_t at = text.find(stored);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, stored.size(),
+               "  Left = " + std::to_string(place.left) + "\n  Top = " + std::to_string(place.top) +
+                   "\n  Width = " + std::to_string(place.width) +
+                   "\n  Height = " + std::to_string(place.height) + "\n");
+  const auto form = MakeForm(text);
+  EXPECT_EQ((std::vector<int>{form->Left(), form->Top(), form->Width(), form->Height()}),
+            (std::vector<int>{place.left, place.top, place.width, place.height}));
+}
+
+// The first screen's top-left corner is at (0, 0) on every backend.
+INSTANTIATE_TEST_SUITE_P(
+    Places, OnScreenTest,
+    ::testing::Values(PlaceCase{"RightmostColumnOnTheLeftEdge", -299, 30, 300, 200},
+                      PlaceCase{"BottomRowOnTheTopEdge", 40, -199, 300, 200},
+                      PlaceCase{"BottomRightPixelOnTheCorner", -299, -199, 300, 200},
+                      PlaceCase{"NoSizeOnTheCorner", 0, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return info.param.name; });
+
 struct BrokenDescription {
   const char* name;
   std::string from;  // replaced in kTwoImagesAndAButton
@@ -483,6 +517,18 @@ INSTANTIATE_TEST_SUITE_P(
                           "8192 can be shown"},
         BrokenDescription{"FormLargerThanAnyScreen", "  Height = 200", "  Height = 32767",
                           "TTestForm: Form1 is 300 x 32767 pixels on this screen"},
+        // Every backend's first screen has its top-left corner at (0, 0).
+        BrokenDescription{"FormRightOfEveryScreen", "\n  Left = 40", "\n  Left = 9999",
+                          "TTestForm: Form1, 300 x 200 at (9999, 30), would open wholly outside "
+                          "the screen, "},
+        BrokenDescription{"FormJustLeftOfTheScreen", "\n  Left = 40", "\n  Left = -300",
+                          "TTestForm: Form1, 300 x 200 at (-300, 30), would open wholly outside "},
+        BrokenDescription{"FormJustAboveTheScreen", "\n  Top = 30", "\n  Top = -200",
+                          "TTestForm: Form1, 300 x 200 at (40, -200), would open wholly outside "},
+        BrokenDescription{"FormOfNoSizeJustOffTheScreen",
+                          "  Left = 40\n  Top = 30\n  Width = 300\n  Height = 200\n",
+                          "  Left = -1\n  Top = 0\n  Width = 0\n  Height = 0\n",
+                          "TTestForm: Form1, 0 x 0 at (-1, 0), would open wholly outside "},
         BrokenDescription{"ControlInsideAControl", "    OnClick = Button1Click\n",
                           "    OnClick = Button1Click\n    object Image2: TImage\n    end\n",
                           "TTestForm line 28: Image2: a TButton cannot hold controls"}),

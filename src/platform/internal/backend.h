@@ -37,6 +37,14 @@ struct Size {
   friend bool operator==(const Size&, const Size&) = default;
 };
 
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
 class NativeWindow;
 
 // A control's native side. It lives as long as its control; a native parent never frees it.
@@ -146,6 +154,9 @@ StartupRequest StartupRequestOfProcess();
 // The screen's resolution, and the height of a line of `font`'s text on it.
 int ScreenPixelsPerInch();
 int TextHeight(const TFont& font);
+// Every screen's whole rectangle, in the coordinates of a window's bounds; none where the system
+// places each window itself, whatever position it is given (a Wayland compositor).
+std::vector<Rect> Screens();
 
 // A modal box with an error icon and an OK button, over the active window, which gets the
 // keyboard back afterwards.
