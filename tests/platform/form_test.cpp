@@ -67,6 +67,19 @@ TEST(ImageTest, AutoSizeTakesThePicturesSizeWhateverTheStoredSize) {
   EXPECT_TRUE(smoothing::RastersEqual(SmallPicture(), driver::Shown(*form->Image2)));
 }
 
+// A stored picture may keep its rows top row first (a negative height); it shows the same.
+TEST(ImageTest, APictureStoredTopRowFirstShowsTheRightWayUp) {
+  std::string text(kTwoImagesAndAButton);
+  const std::string stored = "    AutoSize = True\n    Picture.Data = stored('small.picture')";
+  const std::size_t at = text.find(stored);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, stored.size(),
+               "    AutoSize = True\n    Picture.Data = stored('top_down.picture')");
+  auto form = MakeForm(text);
+  driver::ShowAndActivate(*form);
+  EXPECT_TRUE(smoothing::RastersEqual(SmallPicture(), driver::Shown(*form->Image2)));
+}
+
 TEST(ImageTest, RepaintsOnceAfterARunOfPixelWrites) {
   auto form = MakeForm(kTwoImagesAndAButton);
   driver::ShowAndActivate(*form);
