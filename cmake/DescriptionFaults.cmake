@@ -71,6 +71,17 @@ smoothing_description_fault(ButtonLargerThanAnyScreen "Width = 129" "Width = 819
   "@CLASS@: Button1 is 8193 x 33 pixels on this screen; at most 8192 x 8192 can be shown")
 smoothing_description_fault(FormLargerThanAnyScreen "Height = 480" "Height = 32767"
   "@CLASS@: Form1 is 696 x 32767 pixels on this screen")
+# The test platforms' one screen ends well before 9999.
+smoothing_description_fault(OffEveryScreen "Left = 192" "Left = 9999"
+  "@CLASS@: Form1, 696 x 480 at (9999, 114), would open wholly outside the screen, ")
+smoothing_description_fault(JustLeftOfTheScreen "Left = 192" "Left = -696"
+  "@CLASS@: Form1, 696 x 480 at (-696, 114), would open wholly outside ")
+smoothing_description_fault(JustAboveTheScreen "Top = 114" "Top = -480"
+  "@CLASS@: Form1, 696 x 480 at (192, -480), would open wholly outside ")
+smoothing_description_fault(NoSizeJustOffTheScreen
+  "Left = 192\n  Top = 114\n  Width = 696\n  Height = 480\n"
+  "Left = -1\n  Top = 0\n  Width = 0\n  Height = 0\n"
+  "@CLASS@: Form1, 0 x 0 at (-1, 0), would open wholly outside ")
 
 # The description with fault <name>, its root's class <class>, in <var>.
 function(smoothing_corrupt_description var name class)
@@ -92,18 +103,21 @@ function(smoothing_corrupt_description var name class)
   set(${var} "${text}" PARENT_SCOPE)
 endfunction()
 
-# smoothing_add_corrupt_description(<target> FAULT <name> CLASS <FormClass>)
+# smoothing_add_corrupt_description(<target> FAULT <name> CLASS <FormClass> [PICTURES <bmp>...])
 #
-# Packs the program's description with fault <name> into <target> as item <FormClass>.
+# Packs the program's description with fault <name> into <target> as item <FormClass>, with the
+# pictures it names where the fault lets the whole description be read.
 function(smoothing_add_corrupt_description target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FAULT;CLASS" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FAULT;CLASS" "PICTURES")
   if(NOT arg_CLASS OR NOT arg_FAULT)
-    message(FATAL_ERROR "smoothing_add_corrupt_description(<target> FAULT <name> CLASS <FormClass>)")
+    message(FATAL_ERROR
+      "smoothing_add_corrupt_description(<target> FAULT <name> CLASS <FormClass> [PICTURES <bmp>...])")
   endif()
   smoothing_corrupt_description(text ${arg_FAULT} ${arg_CLASS})
   set(file ${CMAKE_CURRENT_BINARY_DIR}/corrupt/${target}/${arg_CLASS}.form)
   file(WRITE ${file} "${text}")
-  smoothing_add_stored_description(${target} CLASS ${arg_CLASS} DESCRIPTION ${file})
+  smoothing_add_stored_description(${target} CLASS ${arg_CLASS} DESCRIPTION ${file}
+                                   PICTURES ${arg_PICTURES})
 endfunction()
 
 # smoothing_write_description_faults(<header> CLASS_PREFIX <prefix> | CLASS <class>)

@@ -84,7 +84,8 @@ function(smoothing_add_stored_description target)
     set_source_files_properties(${picture} PROPERTIES GENERATED TRUE)
     list(APPEND pairs ${item} ${picture})
   endforeach()
-  smoothing_store_files(${target} stored_${arg_CLASS} ${pairs})
+  # Named after the target too, as two programs' items in one folder may hold the same class.
+  smoothing_store_files(${target} stored_${target}_${arg_CLASS} ${pairs})
 endfunction()
 
 # smoothing_add_stored_file(<target> ITEM <name> FILE <file>): packs a file as it is as item <name>.

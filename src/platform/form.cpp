@@ -37,6 +37,31 @@ void RefuseOversized(std::string_view sourceName, const TControl& control) {
                    std::to_string(kMaxExtent) + " can be shown");
 }
 
+std::string Described(const backend::Rect& rect) {
+  return std::to_string(rect.width) + " x " + std::to_string(rect.height) + " at (" +
+         std::to_string(rect.left) + ", " + std::to_string(rect.top) + ")";
+}
+
+// A window is on a screen while any pixel of its outer frame is: wholly off every screen, nobody
+// could see it, nor drag it back. One of no size counts as its top-left pixel.
+void RefuseOffEveryScreen(std::string_view sourceName, const TCustomForm& form) {
+  const backend::Rect window{form.Left(), form.Top(), std::max(form.Width(), 1),
+                             std::max(form.Height(), 1)};
+  const std::vector<backend::Rect> screens = backend::Screens();
+  const auto overlaps = [&](const backend::Rect& screen) {
+    return window.left < screen.left + screen.width && screen.left < window.left + window.width &&
+           window.top < screen.top + screen.height && screen.top < window.top + window.height;
+  };
+  if (screens.empty() || std::any_of(screens.begin(), screens.end(), overlaps)) return;
+  std::string list;
+  for (const backend::Rect& screen : screens)
+    list += (list.empty() ? "" : ", ") + Described(screen);
+  throw EReadError(std::string(sourceName) + ": " + form.Name() + ", " +
+                   Described({form.Left(), form.Top(), form.Width(), form.Height()}) +
+                   ", would open wholly outside " +
+                   (screens.size() == 1 ? "the screen, " : "every screen: ") + list);
+}
+
 }  // namespace
 
 void TScrollingWinControl::ControlsChanged() {
@@ -88,6 +113,7 @@ void TCustomForm::Loaded(std::string_view sourceName) {
   LayOutFor(backend::ScreenPixelsPerInch());
   RefuseOversized(sourceName, *this);
   for (const TControl* control : Controls()) RefuseOversized(sourceName, *control);
+  RefuseOffEveryScreen(sourceName, *this);
   ApplyBounds();
 }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,18 @@ std::string FreeDisplay() {
   }
 }
 
-TEST_F(StartUpFailure, ABrokenDescriptionShowsApplicationErrorAndExitsWithCodeOne) {
+struct BrokenProgram {
+  const char* name;
+  const char* file;
+};
+
+void PrintTo(const BrokenProgram& broken, std::ostream* out) { *out << broken.name; }
+
+class BrokenDescription : public SessionTest, public testing::WithParamInterface<BrokenProgram> {};
+
+TEST_P(BrokenDescription, ShowsApplicationErrorAndExitsWithCodeOne) {
   const XSession& session = session_.emplace();
-  ChildProcess program = session.Launch({BROKEN_PROGRAM_FILE});
+  ChildProcess program = session.Launch({GetParam().file});
   const XWindow box = XWindow::Find(session, program.Pid(), "Application Error");
   EXPECT_TRUE(XWindow::Ids(session, program.Pid(), "Form1", true).empty());
   EXPECT_FALSE(program.WaitForExit(std::chrono::milliseconds(0)))
@@ -46,6 +56,12 @@ TEST_F(StartUpFailure, ABrokenDescriptionShowsApplicationErrorAndExitsWithCodeOn
   EXPECT_EQ(status->signal, 0);
   EXPECT_EQ(status->code, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, BrokenDescription,
+                         testing::Values(BrokenProgram{"UnknownClass", BROKEN_PROGRAM_FILE},
+                                         // Stored at Left = 9999, beyond the 1280 x 1024 screen.
+                                         BrokenProgram{"OffEveryScreen", OFF_SCREEN_PROGRAM_FILE}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Qt cannot paint on 8 bits per pixel: the start says so instead of showing a black window.
 TEST_F(StartUpFailure, AnEightBitScreenIsRefusedWithAMessage) {
@@ -182,6 +198,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"QT_QPA_PLATFORM=offscreen"},
                   {},
                   "Application Error: Exception EReadError in module smoothing_broken at 0x"},
+        StartCase{
+            "OffEveryScreenOffscreen",
+            OFF_SCREEN_PROGRAM_FILE,
+            {},
+            {"QT_QPA_PLATFORM=offscreen"},
+            {},
+            "TForm1: Form1, 696 x 480 at (9999, 114), would open wholly outside the screen, "},
         StartCase{"TooFewFiles",
                   PROGRAM_FILE,
                   {"prlimit", "--nofile=6", "--"},

@@ -55,9 +55,10 @@ class ProgramOnWeston : public ::testing::TestWithParam<Desktop> {
     if (HasFailure() && weston_) std::cerr << weston_->Logs() << "--- program\n" << ProgramLog();
   }
 
-  void Start(const std::vector<std::string>& arguments = {}, ScreenSize output = {1024, 768}) {
+  void Start(const std::vector<std::string>& arguments = {}, ScreenSize output = {1024, 768},
+             const char* program = PROGRAM_FILE) {
     weston_.emplace(GetParam().xwayland, output);
-    std::vector<std::string> argv{PROGRAM_FILE};
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     // The client's side of the protocol, for what the compositor keeps to itself.
     const std::vector<std::string> environment =
@@ -284,6 +285,16 @@ TEST_P(WaylandClient, IconicMinimisesOnceTheWindowHasAppeared) {
         if (output.Pixel(x, y) != WestonSession::kBackground) return false;
     return true;
   }));
+  EXPECT_TRUE(program_->Running());
+}
+
+// The compositor places the window, wherever the description says: a stored place off every
+// output does not count here, as it does for an X client.
+TEST_P(WaylandClient, AStoredPlaceOffEveryScreenStillOpens) {
+  Start({}, {1024, 768}, OFF_SCREEN_PROGRAM_FILE);
+  std::string differences;
+  WaitForOpening(differences);
+  EXPECT_EQ(differences, "");
   EXPECT_TRUE(program_->Running());
 }
 

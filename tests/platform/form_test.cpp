@@ -67,6 +67,19 @@ TEST(ImageTest, AutoSizeTakesThePicturesSizeWhateverTheStoredSize) {
   EXPECT_TRUE(smoothing::RastersEqual(SmallPicture(), driver::Shown(*form->Image2)));
 }
 
+// A stored picture may keep its rows top row first (a negative height); it shows the same.
+TEST(ImageTest, APictureStoredTopRowFirstShowsTheRightWayUp) {
+  std::string text(kTwoImagesAndAButton);
+  const std::string stored = "    AutoSize = True\n    Picture.Data = stored('small.picture')";
+  const std::size_t at = text.find(stored);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, stored.size(),
+               "    AutoSize = True\n    Picture.Data = stored('top_down.picture')");
+  auto form = MakeForm(text);
+  driver::ShowAndActivate(*form);
+  EXPECT_TRUE(smoothing::RastersEqual(SmallPicture(), driver::Shown(*form->Image2)));
+}
+
 TEST(ImageTest, RepaintsOnceAfterARunOfPixelWrites) {
   auto form = MakeForm(kTwoImagesAndAButton);
   driver::ShowAndActivate(*form);
@@ -479,5 +492,39 @@ TEST(OwnershipTest, TheFormFreesItsControlsInTheOrderItTookThem) {
   form.reset();
   EXPECT_EQ(log, (std::vector<std::string>{"B1", "B0", "B2"}));
 }
+
+struct PlaceCase {
+  const char* name;
+  int left, top, width, height;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class OnScreenTest : public ::testing::TestWithParam<PlaceCase> {};
+
+// One pixel of the window on a screen is enough for it to open at its stored place.
+TEST_P(OnScreenTest, AWindowWithAPixelOnTheScreenOpensWhereStored) {
+  const PlaceCase& place = GetParam();
+  std::string text(kTwoImagesAndAButton);
+  const std::string stored = "  Left = 40\n  Top = 30\n  Width = 300\n  Height = 200\n";
+  const std::size_t at = text.find(stored);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, stored.size(),
+               "  Left = " + std::to_string(place.left) + "\n  Top = " + std::to_string(place.top) +
+                   "\n  Width = " + std::to_string(place.width) +
+                   "\n  Height = " + std::to_string(place.height) + "\n");
+  const auto form = MakeForm(text);
+  EXPECT_EQ((std::vector<int>{form->Left(), form->Top(), form->Width(), form->Height()}),
+            (std::vector<int>{place.left, place.top, place.width, place.height}));
+}
+
+// The first screen's top-left corner is at (0, 0) on every backend.
+INSTANTIATE_TEST_SUITE_P(
+    Places, OnScreenTest,
+    ::testing::Values(PlaceCase{"RightmostColumnOnTheLeftEdge", -299, 30, 300, 200},
+                      PlaceCase{"BottomRowOnTheTopEdge", 40, -199, 300, 200},
+                      PlaceCase{"BottomRightPixelOnTheCorner", -299, -199, 300, 200},
+                      PlaceCase{"NoSizeOnTheCorner", 0, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return info.param.name; });
 
 }  // namespace

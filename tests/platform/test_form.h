@@ -2,6 +2,8 @@
 // need, and the small picture both views show.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -39,11 +41,28 @@ inline const smoothing::Raster& SmallPicture() {
   return picture;
 }
 
+// `picture` stored with its rows top row first, as a negative height in the BMP says.
+inline std::vector<std::uint8_t> StoredTopRowFirst(const smoothing::Raster& picture) {
+  std::vector<std::uint8_t> stored = smoothing::EncodeStoredPicture(picture);
+  // The class name and the byte count come before the BMP; its height is at 22, its rows at 54.
+  constexpr std::size_t kBmp = 1 + 7 + 4;
+  const auto height = static_cast<std::uint32_t>(-picture.Height());
+  for (std::size_t i = 0; i < 4; ++i)
+    stored[kBmp + 22 + i] = static_cast<std::uint8_t>(height >> (8 * i));
+  const auto rows = stored.begin() + kBmp + 54;
+  const auto row = static_cast<std::ptrdiff_t>(stored.end() - rows) / picture.Height();
+  for (int y = 0, last = picture.Height() - 1; y < last; ++y, --last)
+    std::swap_ranges(rows + y * row, rows + (y + 1) * row, rows + last * row);
+  return stored;
+}
+
 inline std::span<const std::uint8_t> LoadTestItem(std::string_view name) {
   static const std::vector<std::uint8_t> small = smoothing::EncodeStoredPicture(SmallPicture());
   static const std::vector<std::uint8_t> corrupt(small.begin(), small.end() - 10);
+  static const std::vector<std::uint8_t> top_down = StoredTopRowFirst(SmallPicture());
   if (name == "small.picture") return small;
   if (name == "corrupt.picture") return corrupt;
+  if (name == "top_down.picture") return top_down;
   throw EReadError("No stored item '" + std::string(name) + "' in the program");
 }
 

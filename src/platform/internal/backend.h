@@ -170,6 +170,9 @@ StartupRequest StartupRequestOfProcess();
 // The screen's resolution, and the height of a line of `font`'s text on it.
 int ScreenPixelsPerInch();
 int TextHeight(const TFont& font);
+// Every screen's whole rectangle, in the coordinates of a window's bounds; none where the system
+// places each window itself, whatever position it is given (a Wayland compositor).
+std::vector<Rect> Screens();
 
 // A modal box with an error icon and an OK button, over the active window, which gets the
 // keyboard back afterwards.

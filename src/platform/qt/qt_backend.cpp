@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include <memory>
+#include <vector>
 
 #include "platform/native.h"
 #include "platform/program.h"
@@ -53,6 +54,17 @@ int backend::ScreenPixelsPerInch() {
 }
 
 int backend::TextHeight(const TFont& font) { return QFontMetrics(ToQFont(font)).height(); }
+
+std::vector<backend::Rect> backend::Screens() {
+  // A Wayland compositor places every window itself; the stored position never counts there.
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return {};
+  std::vector<Rect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect area = screen->geometry();
+    screens.push_back({area.x(), area.y(), area.width(), area.height()});
+  }
+  return screens;
+}
 
 void backend::ShowErrorMessage(std::string_view caption, std::string_view text) {
   QMessageBox box(QMessageBox::Critical, ToQString(caption), ToQString(text), QMessageBox::Ok);

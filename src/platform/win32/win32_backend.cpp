@@ -1,6 +1,7 @@
 // The Win32 backend's application-wide part: the window classes, the message loop, message boxes,
 // the screen, the start-up request, and the opt-in access to a control's window.
 #include <string>
+#include <vector>
 
 #include "platform/application.h"
 #include "platform/native.h"
@@ -101,6 +102,24 @@ int backend::TextHeight(const TFont& font) {
   ReleaseDC(nullptr, screen);
   DeleteObject(handle);
   return metrics.tmHeight;
+}
+
+std::vector<backend::Rect> backend::Screens() {
+  std::vector<Rect> screens;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM list) -> BOOL {
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        if (GetMonitorInfoW(monitor, &info)) {
+          const RECT& area = info.rcMonitor;
+          reinterpret_cast<std::vector<Rect>*>(list)->push_back(
+              {area.left, area.top, area.right - area.left, area.bottom - area.top});
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&screens));
+  return screens;
 }
 
 HFONT MakeWin32Font(const TFont& font) {
