@@ -40,6 +40,7 @@ void RefuseOversized(std::string_view sourceName, const TControl& control) {
 }  // namespace
 
 void TScrollingWinControl::ControlsChanged() {
+  if (Loading()) return;
   int right = 0;
   int bottom = 0;
   for (const TControl* control : Controls()) {
@@ -76,29 +77,63 @@ void TCustomForm::ReadDescription(const TPublished& published) {
 
 void TCustomForm::ReadDescription(const TPublished& published, const DescriptionObject& description,
                                   const StoredItemLoader& loader) {
+  // What is read goes to the model; Loaded() puts it onto the native side once. A failure leaves
+  // the form as it was read so far, to be freed.
+  struct Reading {
+    TCustomForm& form;
+    ~Reading() { form.SetLoading(false); }
+  } reading{*this};
+  SetLoading(true);
   ApplyDescription(*this, published, description, loader, published.ClassName());
   Loaded(published.ClassName());
 }
 
 void TCustomForm::Loaded(std::string_view sourceName) {
-  // The layout was made for PixelsPerInch and a font of TextHeight; on another screen the font
-  // follows the screen and the controls follow the font. Pictures keep their size.
-  const int screen = backend::ScreenPixelsPerInch();
-  if (screen != pixelsPerInch_) {
-    TFont scaled = font_;
-    scaled.Height = MulDiv(font_.Height, screen, pixelsPerInch_);
-    SetFont(scaled);
-    pixelsPerInch_ = screen;
-    const int textHeight = backend::TextHeight(font_);
-    if (textHeight != textHeight_) {
-      const std::vector<TControl*> controls = Controls();
-      for (TControl* control : controls) control->ChangeScale(textHeight, textHeight_);
-      textHeight_ = textHeight;
-    }
-  }
+  stored_ = {font_, pixelsPerInch_, textHeight_, {}};
+  for (const TControl* control : Controls())
+    stored_.places.push_back(
+        {control, control->Left(), control->Top(), control->Width(), control->Height()});
+  ScaleStoredLayout(backend::ScreenPixelsPerInch());
   RefuseOversized(sourceName, *this);
   for (const TControl* control : Controls()) RefuseOversized(sourceName, *control);
-  ApplyBounds();
+  SetLoading(false);
+  ApplyFormLayout();
+}
+
+void TCustomForm::LayOutForResolution(int pixelsPerInch) {
+  SetLoading(true);
+  ScaleStoredLayout(pixelsPerInch);
+  SetLoading(false);
+  ApplyFormLayout();
+}
+
+// On a screen of another resolution the font follows the screen and the controls follow the font.
+void TCustomForm::ScaleStoredLayout(int pixelsPerInch) {
+  font_ = stored_.font;
+  textHeight_ = stored_.textHeight;
+  if (pixelsPerInch != stored_.pixelsPerInch) {
+    font_.Height = MulDiv(stored_.font.Height, pixelsPerInch, stored_.pixelsPerInch);
+    textHeight_ = backend::TextHeight(font_);
+  }
+  pixelsPerInch_ = pixelsPerInch;
+  const auto scaled = [&](int value) { return MulDiv(value, textHeight_, stored_.textHeight); };
+  for (TControl* control : Controls()) {
+    const auto place = std::find_if(stored_.places.begin(), stored_.places.end(),
+                                    [&](const StoredPlace& p) { return p.control == control; });
+    if (place == stored_.places.end()) continue;
+    control->SetBounds(scaled(place->left), scaled(place->top), scaled(place->width),
+                       scaled(place->height));
+  }
+}
+
+void TCustomForm::ApplyFormLayout() {
+  WindowOf(*this).SetFont(font_);
+  ApplyLayout();
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove)
+    std::erase_if(stored_.places, [&](const StoredPlace& p) { return p.control == AComponent; });
 }
 
 void TCustomForm::SetCaption(std::string value) {
@@ -113,7 +148,7 @@ void TCustomForm::SetColor(TColor value) {
 
 void TCustomForm::SetFont(const TFont& value) {
   font_ = value;
-  WindowOf(*this).SetFont(font_);
+  if (!Loading()) WindowOf(*this).SetFont(font_);
 }
 
 void TCustomForm::CreateHandle() {
