@@ -1,9 +1,10 @@
 // Launch to painted and a real Space press of the Windows program under Wine, measured from
-// outside on one private Xvfb with openbox and one Wine prefix, beside a bare Win32 window of the
-// same outer bounds (bare_window.cpp), the two launched in turn, the order turned round each
-// iteration. Times run from the spawn of `wine`:
+// outside on one private Xvfb with openbox and one Wine prefix, beside a plain Win32 twin of its
+// window (twin_window.cpp) and a bare Win32 window of the same outer bounds (bare_window.cpp), the
+// three launched in turn, the order turned round each iteration. Times run from the spawn of
+// `wine`:
 // - painted: a row of the client reads back from the server in its final colours, for the
-//   program a row of the source picture, for the bare window the button face;
+//   program and the twin a row of the source picture, for the bare window the button face;
 // - Space: from the key sent through XTEST to the first read that finds a result pixel changed,
 //   beside the floor of that same read when nothing changes.
 // One untimed launch of the program comes first: it finds where the rows lie, and brings Wine's
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -102,13 +104,15 @@ int main(int argc, char** argv) {
   const Layout layout = Calibrate(session, prefix, server);
 
   Samples program;
+  Samples twin;
   Samples bare;
   std::vector<double> floor;
-  const auto measure_program = [&] {
+  // The program and the twin show the same window: the same rows tell that each has painted.
+  const auto measure_window = [&](const char* file, Samples& samples) {
     const Clock::time_point start = Clock::now();
-    e2e::ChildProcess child = prefix.Launch(session, {PROGRAM_FILE});
+    e2e::ChildProcess child = prefix.Launch(session, {file});
     Await([&] { return server.Shows(layout.source_row); }, "painted the source");
-    program.painted.push_back(MillisecondsSince(start));
+    samples.painted.push_back(MillisecondsSince(start));
     const e2e::XWindow window = e2e::XWindow::Find(session, child.Pid(), "Form1");
     window.Activate();
     for (int i = 0; i < 5; ++i) {
@@ -120,7 +124,7 @@ int main(int argc, char** argv) {
     server.PressSpace();
     Await([&] { return server.Pixel(layout.result.x, layout.result.y) != layout.result.before; },
           "showed a result pixel");
-    program.space.push_back(MillisecondsSince(press));
+    samples.space.push_back(MillisecondsSince(press));
     Close(window, child);
   };
   const auto measure_bare = [&] {
@@ -130,23 +134,33 @@ int main(int argc, char** argv) {
     bare.painted.push_back(MillisecondsSince(start));
     Close(e2e::XWindow::Find(session, child.Pid(), "Bare window"), child);
   };
+  const std::vector<std::function<void()>> measures{
+      [&] { measure_window(PROGRAM_FILE, program); },
+      [&] { measure_window(TWIN_WINDOW, twin); },
+      measure_bare,
+  };
   for (int i = 0; i < iterations; ++i) {
-    if (i % 2 == 0) {
-      measure_program();
-      measure_bare();
-    } else {
-      measure_bare();
-      measure_program();
+    // Each of the three goes first, second and third as often as the others.
+    const std::size_t count = measures.size();
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t at = i % 2 == 0 ? k : count - 1 - k;
+      measures[(at + static_cast<std::size_t>(i)) % count]();
     }
   }
 
   const double painted = Median(program.painted);
+  const double twin_painted = Median(twin.painted);
   const double bare_painted = Median(bare.painted);
+  const double space = Median(program.space);
+  const double twin_space = Median(twin.space);
   std::printf("Under Wine, medians of %d launches of each:\n\n", iterations);
-  std::printf("| | program | bare Win32 window | program / bare |\n|---|---|---|---|\n");
-  std::printf("| launch to painted | %.1f ms | %.1f ms | %.2fx |\n", painted, bare_painted,
-              painted / bare_painted);
-  std::printf("| Space to first result pixel | %.2f ms | | |\n", Median(program.space));
-  std::printf("| one read of that pixel (floor) | %.3f ms | | |\n", Median(floor));
+  std::printf(
+      "| | program | plain Win32 twin | bare Win32 window | program / twin | program / bare |\n"
+      "|---|---|---|---|---|---|\n");
+  std::printf("| launch to painted | %.1f ms | %.1f ms | %.1f ms | %.2fx | %.2fx |\n", painted,
+              twin_painted, bare_painted, painted / twin_painted, painted / bare_painted);
+  std::printf("| Space to first result pixel | %.2f ms | %.2f ms | | %.2fx | |\n", space,
+              twin_space, space / twin_space);
+  std::printf("| one read of that pixel (floor) | %.3f ms | | | | |\n", Median(floor));
   return 0;
 }

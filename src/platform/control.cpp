@@ -36,7 +36,11 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 
 void TControl::AdjustSize() { SetBounds(left_, top_, width_, height_); }
 
-void TControl::ApplyBounds() { native_->SetBounds(left_, top_, width_, height_); }
+bool TControl::Loading() const { return loading_ || (parent_ != nullptr && parent_->Loading()); }
+
+void TControl::ApplyBounds() {
+  if (!Loading()) native_->SetBounds(left_, top_, width_, height_);
+}
 
 void TControl::ChangeScale(int multiplier, int divisor) {
   SetBounds(MulDiv(left_, multiplier, divisor), MulDiv(top_, multiplier, divisor),
@@ -102,7 +106,15 @@ void TWinControl::SetTabOrder(int value) {
   Parent()->ApplyTabOrder();
 }
 
+void TWinControl::ApplyLayout() {
+  ApplyBounds();
+  for (TControl* control : controls_) control->ApplyBounds();
+  ControlsChanged();
+  ApplyTabOrder();
+}
+
 void TWinControl::ApplyTabOrder() {
+  if (Loading()) return;
   auto* window = dynamic_cast<backend::NativeWindow*>(&Native());
   if (window == nullptr) return;
   std::vector<backend::NativeControl*> order;

@@ -57,17 +57,25 @@ class TControl : public TComponent {
   virtual std::optional<TSize> AutoSizeExtent() const { return std::nullopt; }
   // Takes the size from AutoSizeExtent() again, after what it depends on changed.
   void AdjustSize();
-  // Puts the bounds onto the native side.
+  // Puts the bounds onto the native side, unless Loading().
   void ApplyBounds();
+
+  // While a stored description is read into the window the control sits in (or that it is),
+  // its bounds, font, scroll range and tab order go to the model only; the window puts them
+  // onto the native side once the reading is done.
+  bool Loading() const;
+  void SetLoading(bool value) { loading_ = value; }
 
  private:
   friend backend::NativeControl& backend::NativeOf(const TControl& control);
+  friend class TWinControl;
   std::unique_ptr<backend::NativeControl> native_;
   TWinControl* parent_ = nullptr;
   int left_ = 0;
   int top_ = 0;
   int width_ = 0;
   int height_ = 0;
+  bool loading_ = false;
   std::string accessibleName_;
   std::string accessibleDescription_;
 };
@@ -93,6 +101,9 @@ class TWinControl : public TControl {
   virtual void ControlsChanged() {}
   // The children that take part in the tab order, in that order.
   const std::vector<TWinControl*>& TabList() const { return tabList_; }
+  // Puts its own bounds, its children's, what follows from them and the tab order onto the
+  // native side, as one change.
+  void ApplyLayout();
 
  private:
   friend class TControl;

@@ -65,6 +65,7 @@ void RefuseOffEveryScreen(std::string_view sourceName, const TCustomForm& form) 
 }  // namespace
 
 void TScrollingWinControl::ControlsChanged() {
+  if (Loading()) return;
   int right = 0;
   int bottom = 0;
   for (const TControl* control : Controls()) {
@@ -101,6 +102,13 @@ void TCustomForm::ReadDescription(const TPublished& published) {
 
 void TCustomForm::ReadDescription(const TPublished& published, const DescriptionObject& description,
                                   const StoredItemLoader& loader) {
+  // What is read goes to the model; Loaded() puts it onto the native side once. A failure leaves
+  // the form as it was read so far, to be freed.
+  struct Reading {
+    TCustomForm& form;
+    ~Reading() { form.SetLoading(false); }
+  } reading{*this};
+  SetLoading(true);
   ApplyDescription(*this, published, description, loader, published.ClassName());
   Loaded(published.ClassName());
 }
@@ -108,36 +116,50 @@ void TCustomForm::ReadDescription(const TPublished& published, const Description
 void TCustomForm::Loaded(std::string_view sourceName) {
   stored_ = {font_, pixelsPerInch_, textHeight_, {}};
   for (const TControl* control : Controls())
-    stored_.controls.push_back(
+    stored_.places.push_back(
         {control, control->Left(), control->Top(), control->Width(), control->Height()});
-  LayOutFor(backend::ScreenPixelsPerInch());
+  ScaleStoredLayout(backend::ScreenPixelsPerInch());
   RefuseOversized(sourceName, *this);
   for (const TControl* control : Controls()) RefuseOversized(sourceName, *control);
   RefuseOffEveryScreen(sourceName, *this);
-  ApplyBounds();
+  SetLoading(false);
+  ApplyFormLayout();
 }
 
-void TCustomForm::LayOutFor(int pixelsPerInch) {
-  // The layout was made for PixelsPerInch and a font of TextHeight; on another screen the font
-  // follows the screen and the controls follow the font. Pictures keep their size.
-  TFont font = stored_.font;
-  int textHeight = stored_.textHeight;
+void TCustomForm::LayOutForResolution(int pixelsPerInch) {
+  SetLoading(true);
+  ScaleStoredLayout(pixelsPerInch);
+  SetLoading(false);
+  ApplyFormLayout();
+}
+
+// On a screen of another resolution the font follows the screen and the controls follow the font.
+void TCustomForm::ScaleStoredLayout(int pixelsPerInch) {
+  font_ = stored_.font;
+  textHeight_ = stored_.textHeight;
   if (pixelsPerInch != stored_.pixelsPerInch) {
-    font.Height = MulDiv(stored_.font.Height, pixelsPerInch, stored_.pixelsPerInch);
-    textHeight = backend::TextHeight(font);
+    font_.Height = MulDiv(stored_.font.Height, pixelsPerInch, stored_.pixelsPerInch);
+    textHeight_ = backend::TextHeight(font_);
   }
-  if (font.Height != font_.Height) SetFont(font);
   pixelsPerInch_ = pixelsPerInch;
-  if (textHeight == textHeight_ && textHeight == stored_.textHeight) return;
-  const std::vector<TControl*> controls = Controls();
-  for (TControl* control : controls) {
-    const auto stored = std::find_if(stored_.controls.begin(), stored_.controls.end(),
-                                     [&](const StoredBounds& b) { return b.control == control; });
-    if (stored == stored_.controls.end()) continue;
-    control->SetBounds(stored->left, stored->top, stored->width, stored->height);
-    if (textHeight != stored_.textHeight) control->ChangeScale(textHeight, stored_.textHeight);
+  const auto scaled = [&](int value) { return MulDiv(value, textHeight_, stored_.textHeight); };
+  for (TControl* control : Controls()) {
+    const auto place = std::find_if(stored_.places.begin(), stored_.places.end(),
+                                    [&](const StoredPlace& p) { return p.control == control; });
+    if (place == stored_.places.end()) continue;
+    control->SetBounds(scaled(place->left), scaled(place->top), scaled(place->width),
+                       scaled(place->height));
   }
-  textHeight_ = textHeight;
+}
+
+void TCustomForm::ApplyFormLayout() {
+  WindowOf(*this).SetFont(font_);
+  ApplyLayout();
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove)
+    std::erase_if(stored_.places, [&](const StoredPlace& p) { return p.control == AComponent; });
 }
 
 void TCustomForm::SetCaption(std::string value) {
@@ -152,7 +174,7 @@ void TCustomForm::SetColor(TColor value) {
 
 void TCustomForm::SetFont(const TFont& value) {
   font_ = value;
-  WindowOf(*this).SetFont(font_);
+  if (!Loading()) WindowOf(*this).SetFont(font_);
 }
 
 void TCustomForm::BecomeMain(std::string taskbarLabel, std::function<void()> closed) {
@@ -275,7 +297,7 @@ void TCustomForm::ClientResized(bool corrected) {
 
 void TCustomForm::ResolutionChanged(int pixelsPerInch, int left, int top, int width, int height) {
   SetBounds(left, top, width, height);
-  LayOutFor(pixelsPerInch);
+  LayOutForResolution(pixelsPerInch);
   if (TWinControl* focused = ActiveControl()) ScrollInView(*focused);
 }
 

@@ -61,6 +61,12 @@ class TCustomForm : public TScrollingWinControl {
   int TextHeight() const { return textHeight_; }
   void SetTextHeight(int value) { textHeight_ = value; }
 
+  // Lays the form out for a screen of `pixelsPerInch` from the layout its description stores: the
+  // font scaled to the screen and the controls to the font's text height, pictures and the outer
+  // size kept, then all of it put onto the native side at once. Each time from the stored values,
+  // so that a form moved between screens ends where it would have started.
+  void LayOutForResolution(int pixelsPerInch);
+
   TWindowState WindowState() const;
   void SetWindowState(TWindowState state);
 
@@ -76,6 +82,9 @@ class TCustomForm : public TScrollingWinControl {
   void Close();
   bool Visible() const;
 
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
  private:
   // The native window's events come in here.
   friend struct FormInput;
@@ -83,12 +92,14 @@ class TCustomForm : public TScrollingWinControl {
   // taskbar button, and the end of the program when the form is closed.
   friend class TApplication;
   void BecomeMain(std::string taskbarLabel, std::function<void()> closed);
-  // After reading: the font, the scaling to the screen, the outer geometry. Refuses a form or
-  // control too large for any screen.
+  // After reading: keeps what was read as the stored layout, lays the form out for the screen and
+  // puts it onto the native side. Refuses a form or control too large for any screen.
   void Loaded(std::string_view sourceName);
-  // The font and the controls' bounds for a screen of `pixelsPerInch`, scaled from the stored
-  // layout each time, never from the last scaled one, so that no rounding builds up.
-  void LayOutFor(int pixelsPerInch);
+  // The model only: the font, the resolution, the text height and the controls' bounds for a
+  // screen of `pixelsPerInch`, from the stored layout.
+  void ScaleStoredLayout(int pixelsPerInch);
+  // The font, the bounds, the scroll range and the tab order onto the native side.
+  void ApplyFormLayout();
   void FirstShown();
   // Scrolls the control into view unless it is the one that held the focus last: the focus
   // coming back to it, as when the window is activated again, leaves the view where it is.
@@ -98,18 +109,6 @@ class TCustomForm : public TScrollingWinControl {
   void ClientResized(bool corrected);
   void ResolutionChanged(int pixelsPerInch, int left, int top, int width, int height);
   void Closed();
-
-  // The layout as read, before any scaling.
-  struct StoredBounds {
-    const TControl* control;  // compared, never followed
-    int left, top, width, height;
-  };
-  struct StoredLayout {
-    TFont font;
-    int pixelsPerInch = 96;
-    int textHeight = 13;
-    std::vector<StoredBounds> controls;
-  };
 
   std::optional<std::string> taskbarLabel_;
   std::function<void()> closedAsMain_;
@@ -122,9 +121,21 @@ class TCustomForm : public TScrollingWinControl {
   bool shownBefore_ = false;
   const TWinControl* lastFocused_ = nullptr;    // compared, never followed: it may be gone
   const TWinControl* activeControl_ = nullptr;  // the same
-  StoredLayout stored_;
   // The view the window opened with, kept until the user scrolls, resizes or moves the focus.
   bool openingView_ = false;
+
+  // The layout as the description stores it, for PixelsPerInch and a font of TextHeight.
+  struct StoredPlace {
+    const TComponent* control;  // compared, never followed: it may be gone
+    int left, top, width, height;
+  };
+  struct StoredLayout {
+    TFont font;
+    int pixelsPerInch = 96;
+    int textHeight = 13;
+    std::vector<StoredPlace> places;
+  };
+  StoredLayout stored_;
 };
 
 class TForm : public TCustomForm {

@@ -123,6 +123,39 @@ TEST(ScalingTest, FontFollowsTheScreenAndControlsFollowTheFont) {
   EXPECT_EQ(bounds(*form), QRect(192, 114, 696, 480));
 }
 
+// Moved between screens, as a per-monitor aware window is: each layout comes from the stored one,
+// so that going back gives the stored bounds again and nothing is rounded twice.
+TEST(ScalingTest, LaidOutAgainForEachScreenFromTheStoredLayout) {
+  auto form = std::make_unique<TScaledForm>(nullptr);
+  static const std::vector<std::uint8_t> picture =
+      smoothing::EncodeStoredPicture(smoothing::Raster(7, 5, smoothing::Gray(9)));
+  const StoredItemLoader loader = [](std::string_view) {
+    return std::span<const std::uint8_t>(picture);
+  };
+  form->ReadDescription(TScaledForm::Published, ParseDescription(kLayout, "TScaledForm"), loader);
+
+  const auto bounds = [](const TControl& c) {
+    return QRect(c.Left(), c.Top(), c.Width(), c.Height());
+  };
+  // Up, back down to the stored resolution, and between two others with no stop at it.
+  for (const int ppi : {144, 96, 192, 120, 144, 96}) {
+    SCOPED_TRACE(testing::Message() << ppi << " pixels per inch");
+    const Expectation* expected = nullptr;
+    for (const Expectation& e : kExpectations)
+      if (e.pixelsPerInch == ppi) expected = &e;
+    ASSERT_NE(expected, nullptr);
+    form->LayOutForResolution(ppi);
+    EXPECT_EQ(form->PixelsPerInch(), ppi);
+    EXPECT_EQ(form->Font().Height, -expected->fontPixels);
+    EXPECT_EQ(form->TextHeight(), expected->textHeight);
+    EXPECT_EQ(WidgetOf(*form->Button1)->font().pixelSize(), expected->fontPixels);
+    EXPECT_EQ(bounds(*form->Image1), expected->image);
+    EXPECT_EQ(bounds(*form->Button1), expected->button);
+    EXPECT_EQ(WidgetOf(*form->Button1)->geometry(), expected->button);
+    EXPECT_EQ(bounds(*form), QRect(192, 114, 696, 480));
+  }
+}
+
 struct MulDivCase {
   const char* name;
   int number, multiplier, divisor, expected;

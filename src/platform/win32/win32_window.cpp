@@ -114,6 +114,8 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
         break;
       case wsMaximized: ShowWindow(window_, SW_SHOWMAXIMIZED); break;
     }
+    // Painted now, not after whatever the queue holds.
+    UpdateWindow(window_);
   }
   void SetState(TWindowState state) override {
     if (state == wsMinimized) {
@@ -176,9 +178,16 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
       case WM_CTLCOLORBTN: return reinterpret_cast<LRESULT>(brush_);
       case WM_SIZE:
         if (!updatingBars_) UpdateScrollBars();
-        if (wParam != SIZE_MINIMIZED) PostMessageW(window_, kClientResizedMessage, own_ ? 1 : 0, 0);
+        if (wParam != SIZE_MINIMIZED) {
+          // One message tells of every change since the last: the form lays out once for them.
+          resizedByUser_ = resizedByUser_ || !own_;
+          if (!resizePosted_) resizePosted_ = PostMessageW(window_, kClientResizedMessage, 0, 0);
+        }
         return std::nullopt;
-      case kClientResizedMessage: backend::InputClientResized(form_, wParam != 0); return 0;
+      case kClientResizedMessage:
+        resizePosted_ = false;
+        backend::InputClientResized(form_, !std::exchange(resizedByUser_, false));
+        return 0;
       case kFocusEnteredMessage: {
         const HWND child = reinterpret_cast<HWND>(lParam);
         if (GetFocus() != child) return 0;
@@ -281,6 +290,15 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
     backend::InputUserScrolled(form_);
   }
 
+  struct Bars {
+    bool horizontal = false;
+    bool vertical = false;
+    backend::Size range;
+    int pageWidth = 0;
+    int pageHeight = 0;
+    friend bool operator==(const Bars&, const Bars&) = default;
+  };
+
   // Each bar shows while the range exceeds the client area that the bars leave; one bar showing
   // can make the other needed.
   void UpdateScrollBars() {
@@ -300,6 +318,13 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
     if (horizontal && !vertical) vertical = range_.height > height - barHeight;
     const int pageWidth = width - (vertical ? barWidth : 0);
     const int pageHeight = height - (horizontal ? barHeight : 0);
+    // Each change of the bars redraws the frame: none is made that would leave them as they are.
+    const Bars bars{horizontal, vertical, range_, pageWidth, pageHeight};
+    if (bars == bars_) {
+      updatingBars_ = false;
+      return;
+    }
+    bars_ = bars;
     ShowScrollBar(window_, SB_HORZ, horizontal);
     ShowScrollBar(window_, SB_VERT, vertical);
     const backend::Point position = Clamped(position_, pageWidth, pageHeight);
@@ -366,7 +391,10 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
   backend::Point position_;
   bool shownBefore_ = false;
   bool updatingBars_ = false;
+  std::optional<Bars> bars_;  // as last given to the system
   bool own_ = false;
+  bool resizePosted_ = false;
+  bool resizedByUser_ = false;
 };
 
 }  // namespace
