@@ -3,6 +3,10 @@
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# The release files' dates are the last commit's, as Debian's reproducible builds set them, so that
+# a rebuild of one commit gives the same bytes: the zip's file times and the signatures' time.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+export SOURCE_DATE_EPOCH
 # The checked builds that `make test` adds: the unit and widget tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the fuzz harnesses (clang). `make fuzz` runs each harness for
 # FUZZ_SECONDS.
@@ -44,7 +48,7 @@ BENCH_PACKAGES := libopencv-core-dev libopencv-imgproc-dev
 WINDOWS_BUILD ?= build-windows
 # The Linux side (pack_picture and the end-to-end harness) is built with the host's compiler.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine \
-                    nsis googletest cmake ninja-build imagemagick \
+                    nsis zip osslsigncode openssl googletest cmake ninja-build imagemagick \
                     g++ libgtest-dev libx11-dev xvfb xauth openbox xdotool x11-utils fontconfig
 
 .PHONY: windows-deps windows
@@ -84,8 +88,14 @@ $(WINDOWS_BUILD)/build.ninja: | windows-deps
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAGS) \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
-# The program's .exe and its installer, in $(WINDOWS_BUILD).
+# The program's .exe, its installer and the portable zip, in $(WINDOWS_BUILD). Given
+# SIGN_CERTIFICATE and SIGN_KEY (PEM files), the .exe, the uninstaller and the installer are signed;
+# SIGN_CERTIFICATE= SIGN_KEY= turns signing off again.
+SIGN_FLAGS = $(if $(filter command line,$(origin SIGN_CERTIFICATE) $(origin SIGN_KEY)), \
+  -DSMOOTHING_SIGN_CERTIFICATE="$(abspath $(SIGN_CERTIFICATE))" \
+  -DSMOOTHING_SIGN_KEY="$(abspath $(SIGN_KEY))")
 windows: windows-deps $(WINDOWS_BUILD)/build.ninja
+	$(if $(SIGN_FLAGS),cmake $(WINDOWS_BUILD) $(SIGN_FLAGS) >/dev/null)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 build-depends:
