@@ -4,12 +4,12 @@
 # later, and compares them with the two builds' own byte for byte: smoothing.exe, the installer,
 # the portable zip and the .deb. Run by `make reproducible` and `make test`; SOURCE_DATE_EPOCH is
 # the one both are built with. The copy is built without the tests, which the release files never
-# see.
+# see. KEEP=1 keeps the second build for a look.
 set -u -o pipefail
 linux=$(realpath "$1") windows=$(realpath "$2")
 source=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/smoothing-rebuilt-elsewhere.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 jobs=${JOBS:-$(nproc)}
 version=$(sed -n 's/^project(smoothing VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 arch=$(dpkg --print-architecture)
