@@ -1,5 +1,9 @@
 include(${CMAKE_CURRENT_LIST_DIR}/PackPictures.cmake)
 
+# rcc's first format keeps no file times: later ones store each file's time, or SOURCE_DATE_EPOCH
+# as it was when rcc last ran, so that one commit's program would differ by the day it was built.
+set(smoothing_rcc_options --no-compress --format-version 1)
+
 # smoothing_add_stored_items(<name>)
 #
 # An object library for one program's packed items, filled by the two functions below and linked
@@ -35,7 +39,8 @@ function(smoothing_add_stored_description target)
     list(APPEND items ${picture})
   endwhile()
 
-  qt_add_resources(${target} "stored_${arg_CLASS}" PREFIX /stored FILES ${items} OPTIONS --no-compress)
+  qt_add_resources(${target} "stored_${arg_CLASS}" PREFIX /stored FILES ${items}
+                   OPTIONS ${smoothing_rcc_options})
 endfunction()
 
 # smoothing_add_stored_file(<target> ITEM <name> FILE <file>): packs a file as it is, such as the
@@ -47,7 +52,8 @@ function(smoothing_add_stored_file target)
   endif()
   cmake_path(ABSOLUTE_PATH arg_FILE BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   set_source_files_properties(${arg_FILE} PROPERTIES QT_RESOURCE_ALIAS ${arg_ITEM})
-  qt_add_resources(${target} "stored_${arg_ITEM}" PREFIX /stored FILES ${arg_FILE} OPTIONS --no-compress)
+  qt_add_resources(${target} "stored_${arg_ITEM}" PREFIX /stored FILES ${arg_FILE}
+                   OPTIONS ${smoothing_rcc_options})
 endfunction()
 
 # smoothing_add_stored_icon(<target> ITEM <name> FILE <png> SIZES <side>...): packs a square PNG as
@@ -70,5 +76,5 @@ function(smoothing_add_stored_icon target)
   # Named after the target too: each packs its own file, and two in one folder would otherwise
   # share one resource file naming only one of them.
   qt_add_resources(${target} "stored_${target}_${arg_ITEM}" PREFIX /stored FILES ${icon}
-                   OPTIONS --no-compress)
+                   OPTIONS ${smoothing_rcc_options})
 endfunction()
