@@ -6,6 +6,9 @@
 # the one both are built with. The copy is built without the tests, which the release files never
 # see. KEEP=1 keeps the second build for a look.
 set -u -o pipefail
+# Without it cpack dates the .deb's files by the clock, and no two packs are the same.
+[ -n "${SOURCE_DATE_EPOCH:-}" ] ||
+  { echo "FAIL: SOURCE_DATE_EPOCH is not set (make reproducible sets it from git)" >&2; exit 1; }
 linux=$(realpath "$1") windows=$(realpath "$2")
 source=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/smoothing-rebuilt-elsewhere.XXXXXX")
@@ -14,9 +17,11 @@ jobs=${JOBS:-$(nproc)}
 version=$(sed -n 's/^project(smoothing VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 arch=$(dpkg --print-architecture)
 
-# The first builds' .deb, packed now from the Linux build as `make package` packs it: with umask
-# 022, as cpack gives the files it writes itself (debian-binary, control) the umask's modes.
-(umask 022 && cmake --build "$linux" --target package >/dev/null) ||
+# The first builds' files as `make windows` and `make package` leave them: brought up to date with
+# this date, and the .deb packed with umask 022, as cpack gives the files it writes itself
+# (debian-binary, control) the umask's modes.
+cmake --build "$windows" -j "$jobs" >/dev/null || { echo "FAIL: make windows" >&2; exit 1; }
+(umask 022 && cmake --build "$linux" -j "$jobs" --target package >/dev/null) ||
   { echo "FAIL: make package" >&2; exit 1; }
 
 # Every file git knows of, as a fresh clone would hold them (with what is not committed yet).
