@@ -3,6 +3,10 @@
 
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# The release files' dates are the last commit's, as Debian's reproducible builds set them, so that
+# a rebuild of one commit gives the same bytes: the zip's file times and the signatures' time.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+export SOURCE_DATE_EPOCH
 # The checked builds that `make test` adds: the unit and widget tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the fuzz harnesses (clang). `make fuzz` runs each harness for
 # FUZZ_SECONDS.
@@ -41,7 +45,8 @@ PACKAGES := $(BUILD_DEPENDS) $(SESSION_TEST_PACKAGES) libgmock-dev libbenchmark-
 # `make bench` adds the comparison row's OpenCV.
 BENCH_PACKAGES := libopencv-core-dev libopencv-imgproc-dev
 
-.PHONY: all deps build-depends configure build run test format format-check fuzz bench package clean
+.PHONY: all deps build-depends configure build run test format format-check fuzz bench package \
+        reproducible clean
 
 # The Windows build, cross-compiled with MinGW-w64 (the -posix thread model: the -win32 one has no
 # std::thread) and tested under Wine: `make windows`, and `make test`'s Windows stage. Its packages
@@ -49,7 +54,8 @@ BENCH_PACKAGES := libopencv-core-dev libopencv-imgproc-dev
 WINDOWS_BUILD ?= build-windows
 # The Linux side (pack_picture and the end-to-end harness) is built with the host's compiler.
 WINDOWS_PACKAGES := $(TOOLCHAIN_PACKAGES) $(SESSION_TEST_PACKAGES) g++-mingw-w64-x86-64-posix \
-                    binutils-mingw-w64-x86-64 wine wine64 fonts-wine nsis googletest
+                    binutils-mingw-w64-x86-64 wine wine64 fonts-wine nsis zip \
+                    osslsigncode openssl googletest
 
 .PHONY: windows-deps windows
 
@@ -88,8 +94,14 @@ $(WINDOWS_BUILD)/build.ninja: | windows-deps
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAGS) \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
-# The program's .exe and its installer, in $(WINDOWS_BUILD).
+# The program's .exe, its installer and the portable zip, in $(WINDOWS_BUILD). Given
+# SIGN_CERTIFICATE and SIGN_KEY (PEM files), the .exe, the uninstaller and the installer are signed;
+# SIGN_CERTIFICATE= SIGN_KEY= turns signing off again.
+SIGN_FLAGS = $(if $(filter command line,$(origin SIGN_CERTIFICATE) $(origin SIGN_KEY)), \
+  -DSMOOTHING_SIGN_CERTIFICATE="$(abspath $(SIGN_CERTIFICATE))" \
+  -DSMOOTHING_SIGN_KEY="$(abspath $(SIGN_KEY))")
 windows: windows-deps $(WINDOWS_BUILD)/build.ninja
+	$(if $(SIGN_FLAGS),cmake $(WINDOWS_BUILD) $(SIGN_FLAGS) >/dev/null)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 build-depends:
@@ -147,24 +159,31 @@ format-check: deps
 
 test: build $(SANITIZE_BUILD)/build.ninja $(FUZZ_BUILD)/build.ninja windows-deps \
       $(WINDOWS_BUILD)/build.ninja
-	@echo "== make test 0/4: the format check (make format mends what it finds)"
+	@echo "== make test 0/5: the format check (make format mends what it finds)"
 	@$(format_check)
-	@echo "== make test 1/4: the main build's tests (unit, widget, end-to-end, package)"
+	@echo "== make test 1/5: the main build's tests (unit, widget, end-to-end, package)"
 	$(STAGE) "main build tests" ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	@echo "== make test 2/4: the Windows build (cross-compiled; its tests and end-to-end tests under Wine)"
+	@echo "== make test 2/5: the Windows build (cross-compiled; its tests and end-to-end tests under Wine)"
 	$(STAGE) "Windows build" cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	$(STAGE) "Windows build tests" ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
-	@echo "== make test 3/4: the sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
+	@echo "== make test 3/5: the sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 	$(STAGE) "sanitizer build" cmake --build $(SANITIZE_BUILD) -j $(JOBS) \
 	  --target $(SANITIZE_TESTS:%=tests/%/all)
 	for t in $(SANITIZE_TESTS); do \
 	  $(SANITIZE_ENV) $(STAGE) "sanitizer tests: $$t" \
 	    ctest --test-dir $(SANITIZE_BUILD)/tests/$$t --output-on-failure -j $(JOBS) || exit 1; \
 	done
-	@echo "== make test 4/4: the fuzz build (corpus replay, then short fuzz runs)"
+	@echo "== make test 4/5: the fuzz build (corpus replay, then short fuzz runs)"
 	$(STAGE) "fuzz build" cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tests/fuzz/all
 	$(STAGE) "fuzz replay and short runs" \
 	  ctest --test-dir $(FUZZ_BUILD)/tests/fuzz --output-on-failure -j $(JOBS)
+	@echo "== make test 5/5: the release files built again elsewhere, the same bytes"
+	$(STAGE) "reproducibility" tools/check-reproducible.sh $(BUILD) $(WINDOWS_BUILD)
+
+# smoothing.exe, the installer, the portable zip and the .deb built again from a copy of the
+# sources in another folder, with another umask and time zone, and compared byte for byte.
+reproducible: build windows
+	tools/check-reproducible.sh $(BUILD) $(WINDOWS_BUILD)
 
 fuzz: $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tests/fuzz/all
@@ -186,9 +205,10 @@ bench: build windows
 	cmake/wine-run.sh $(WINDOWS_BUILD)/wine $(WINDOWS_BUILD)/bench/win32/gdi_bench.exe
 	$(WINDOWS_BUILD)/host/bench/win32/wine_bench
 
-# The Debian package, written into $(BUILD) as smoothing_<version>_<arch>.deb.
+# The Debian package, written into $(BUILD) as smoothing_<version>_<arch>.deb. cpack gives the files
+# it writes itself the umask's modes: 022, so that any builder's package is the same.
 package: build
-	cmake --build $(BUILD) --target package
+	umask 022 && cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

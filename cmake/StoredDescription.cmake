@@ -8,6 +8,10 @@
 # uncompressed, so that they are read where they lie.
 include_guard(GLOBAL)
 
+# rcc's first format keeps no file times: later ones store each file's time, or SOURCE_DATE_EPOCH
+# as it was when rcc last ran, so that one commit's program would differ by the day it was built.
+set(smoothing_rcc_options --no-compress --format-version 1)
+
 # smoothing_add_stored_items(<name>)
 #
 # An object library for one program's packed items, filled by the functions below and linked by
@@ -30,7 +34,8 @@ function(smoothing_store_files target group)
       set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ${item})
       list(APPEND files ${file})
     endwhile()
-    qt_add_resources(${target} ${group} PREFIX /stored FILES ${files} OPTIONS --no-compress)
+    qt_add_resources(${target} ${group} PREFIX /stored FILES ${files}
+                     OPTIONS ${smoothing_rcc_options})
     return()
   endif()
   set(script "// Made by cmake/StoredDescription.cmake.\n")

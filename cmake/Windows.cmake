@@ -7,11 +7,14 @@ enable_language(RC)
 # Windows 10's interface, for the DPI-awareness calls.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE)
 add_link_options(-static "$<$<CONFIG:Release,MinSizeRel>:-s>")
-# A stack protector in the optimised builds, as Debian's hardening; the PE linker already marks the
-# images relocatable and non-executable-data.
+# No link time in the image, so that one commit links to one file; and marked for Remote Desktop
+# sessions, beside the relocation and non-executable data that the PE linker already marks.
+add_link_options(LINKER:--no-insert-timestamp LINKER:--tsaware)
+# A stack protector and fortified calls in the optimised builds, as Debian's hardening: the checks
+# of both are MinGW's libssp, which the driver links only when told so.
 set(smoothing_optimised $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
 add_compile_options("$<${smoothing_optimised}:-fstack-protector-strong>")
-# The protector's runtime is MinGW's libssp, which the driver links only when told so.
+add_compile_definitions("$<${smoothing_optimised}:_FORTIFY_SOURCE=2>")
 add_link_options("$<${smoothing_optimised}:-fstack-protector-strong>")
 
 add_subdirectory(src/smoothing)
@@ -39,7 +42,7 @@ include(cmake/DescriptionFaults.cmake)
 add_subdirectory(packaging/windows)
 add_subdirectory(src/platform)
 add_subdirectory(src/app)
-smoothing_add_installer(program)
+smoothing_add_release(program)
 
 if(NOT BUILD_TESTING)
   return()

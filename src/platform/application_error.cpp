@@ -18,13 +18,6 @@ namespace {
 
 bool boxWatchedEverywhere = false;
 
-// Paths relative to the source tree, as a developer would look them up.
-std::string_view SourceFileName(std::string_view path) {
-  constexpr std::string_view kSourceDir = SMOOTHING_SOURCE_DIR "/";
-  if (path.starts_with(kSourceDir)) path.remove_prefix(kSourceDir.size());
-  return path;
-}
-
 // "void {anonymous}::Parser::Fail(int, std::string_view) const" -> "Parser::Fail".
 std::string ShortFunctionName(std::string_view signature) {
   std::string_view name = signature.substr(0, signature.find('('));
@@ -111,8 +104,9 @@ std::string ApplicationErrorText(std::string_view className, std::string_view mo
     text += " at an unknown place";
   }
   if (where != nullptr) {
-    text += " (" + std::string(SourceFileName(where->file_name())) + ":" +
-            std::to_string(where->line()) + ", " + ShortFunctionName(where->function_name()) + ")";
+    // The file relative to the source tree, as the build's prefix map names it.
+    text += " (" + std::string(where->file_name()) + ":" + std::to_string(where->line()) + ", " +
+            ShortFunctionName(where->function_name()) + ")";
   }
   text += ".";
   if (!message.empty()) text += "\n\n" + MessageWithFullStop(std::string(message));
