@@ -64,6 +64,18 @@ constexpr std::string_view kLayout = R"(object Form1: TScaledForm
 end
 )";
 
+// kLayout read with a small picture for every image.
+std::unique_ptr<TScaledForm> ReadScaledForm() {
+  auto form = std::make_unique<TScaledForm>(nullptr);
+  static const std::vector<std::uint8_t> picture =
+      smoothing::EncodeStoredPicture(smoothing::Raster(7, 5, smoothing::Gray(9)));
+  const StoredItemLoader loader = [](std::string_view) {
+    return std::span<const std::uint8_t>(picture);
+  };
+  form->ReadDescription(TScaledForm::Published, ParseDescription(kLayout, "TScaledForm"), loader);
+  return form;
+}
+
 struct Expectation {
   int pixelsPerInch;
   int fontPixels;  // 11 scaled by the resolution, halves away from zero
@@ -97,13 +109,7 @@ TEST(ScalingTest, FontFollowsTheScreenAndControlsFollowTheFont) {
   ASSERT_NE(expected, nullptr) << "no expectation for a screen of " << SCALING_TEST_DPI
                                << " pixels per inch";
 
-  auto form = std::make_unique<TScaledForm>(nullptr);
-  static const std::vector<std::uint8_t> picture =
-      smoothing::EncodeStoredPicture(smoothing::Raster(7, 5, smoothing::Gray(9)));
-  const StoredItemLoader loader = [](std::string_view) {
-    return std::span<const std::uint8_t>(picture);
-  };
-  form->ReadDescription(TScaledForm::Published, ParseDescription(kLayout, "TScaledForm"), loader);
+  const auto form = ReadScaledForm();
 
   EXPECT_EQ(form->Font().Name, "MS Sans Serif");
   EXPECT_EQ(form->Font().Height, -expected->fontPixels);
@@ -126,13 +132,7 @@ TEST(ScalingTest, FontFollowsTheScreenAndControlsFollowTheFont) {
 // Moved between screens, as a per-monitor aware window is: each layout comes from the stored one,
 // so that going back gives the stored bounds again and nothing is rounded twice.
 TEST(ScalingTest, LaidOutAgainForEachScreenFromTheStoredLayout) {
-  auto form = std::make_unique<TScaledForm>(nullptr);
-  static const std::vector<std::uint8_t> picture =
-      smoothing::EncodeStoredPicture(smoothing::Raster(7, 5, smoothing::Gray(9)));
-  const StoredItemLoader loader = [](std::string_view) {
-    return std::span<const std::uint8_t>(picture);
-  };
-  form->ReadDescription(TScaledForm::Published, ParseDescription(kLayout, "TScaledForm"), loader);
+  const auto form = ReadScaledForm();
 
   const auto bounds = [](const TControl& c) {
     return QRect(c.Left(), c.Top(), c.Width(), c.Height());
