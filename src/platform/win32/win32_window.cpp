@@ -12,12 +12,10 @@ namespace {
 class Win32Window : public backend::NativeWindow, public Win32WindowHolder, public Win32Parent {
  public:
   explicit Win32Window(TCustomForm& form) : form_(form) {
-    window_ = CreateWindowExW(0, FormWindowClass(), L"",
-                              WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN,
+    // The scroll bars come as the content needs them.
+    window_ = CreateWindowExW(0, FormWindowClass(), L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                               nullptr, GetModuleHandleW(nullptr), this);
-    const OwnChange own(*this);
-    ShowScrollBar(window_, SB_BOTH, FALSE);
   }
   ~Win32Window() override {
     // The children are the controls' own, destroyed with them; none may go with this window.
