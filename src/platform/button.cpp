@@ -4,7 +4,7 @@
 #include "platform/internal/backend.h"
 
 TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, backend::MakeButton(*this)) {
-  SetBounds(0, 0, 75, 25);
+  SetDefaultBounds(0, 0, 75, 25);
 }
 
 void TButton::SetCaption(std::string value) {

@@ -6,7 +6,6 @@
 
 #include "platform/form.h"
 #include "platform/internal/backend.h"
-#include "platform/scaling.h"
 
 TControl::TControl(TComponent* AOwner, std::unique_ptr<backend::NativeControl> native)
     : TComponent(AOwner), native_(std::move(native)) {
@@ -42,9 +41,12 @@ void TControl::ApplyBounds() {
   if (!Loading()) native_->SetBounds(left_, top_, width_, height_);
 }
 
-void TControl::ChangeScale(int multiplier, int divisor) {
-  SetBounds(MulDiv(left_, multiplier, divisor), MulDiv(top_, multiplier, divisor),
-            MulDiv(width_, multiplier, divisor), MulDiv(height_, multiplier, divisor));
+void TControl::SetDefaultBounds(int left, int top, int width, int height) {
+  assert(parent_ == nullptr);
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
 }
 
 void TControl::SetAccessibleName(std::string value) {

@@ -37,10 +37,6 @@ class TControl : public TComponent {
   TWinControl* Parent() const { return parent_; }
   void SetParent(TWinControl* parent);
 
-  // Multiplies position and size, each on its own, by multiplier / divisor, as the scaling to a
-  // screen resolution does.
-  virtual void ChangeScale(int multiplier, int divisor);
-
   // What a screen reader announces for the control. An empty name leaves it to the control's
   // kind: a button is then called by its caption.
   const std::string& AccessibleName() const { return accessibleName_; }
@@ -59,6 +55,8 @@ class TControl : public TComponent {
   void AdjustSize();
   // Puts the bounds onto the native side, unless Loading().
   void ApplyBounds();
+  // A new control's bounds: they reach the native side with its parent.
+  void SetDefaultBounds(int left, int top, int width, int height);
 
   // While a stored description is read into the window the control sits in (or that it is),
   // its bounds, font, scroll range and tab order go to the model only; the window puts them

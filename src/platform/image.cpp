@@ -5,7 +5,7 @@
 TImage::TImage(TComponent* AOwner)
     : TControl(AOwner, backend::MakeImageView(*this)), picture_(std::make_unique<TPicture>()) {
   picture_->OnChange = [this](TObject*) { PictureChanged(); };
-  SetBounds(0, 0, 105, 105);
+  SetDefaultBounds(0, 0, 105, 105);
 }
 
 TImage::~TImage() { picture_->OnChange = nullptr; }

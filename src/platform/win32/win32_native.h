@@ -146,7 +146,7 @@ class Win32Child : public Interface, public Win32WindowHolder, public Win32Acces
     }
     ::SetParent(window_, parent_->Handle());
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(parent_->Font()), FALSE);
-    Place();
+    // Placed as its bounds come, after this.
     ShowWindow(window_, SW_SHOWNA);
   }
   void SetAccessibleName(std::string_view name) override { accessibleName_ = Wide(name); }

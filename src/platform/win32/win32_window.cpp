@@ -12,12 +12,10 @@ namespace {
 class Win32Window : public backend::NativeWindow, public Win32WindowHolder, public Win32Parent {
  public:
   explicit Win32Window(TCustomForm& form) : form_(form) {
-    window_ = CreateWindowExW(0, FormWindowClass(), L"",
-                              WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN,
+    // The scroll bars come as the content needs them.
+    window_ = CreateWindowExW(0, FormWindowClass(), L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                               nullptr, GetModuleHandleW(nullptr), this);
-    const OwnChange own(*this);
-    ShowScrollBar(window_, SB_BOTH, FALSE);
   }
   ~Win32Window() override {
     // The children are the controls' own, destroyed with them; none may go with this window.
@@ -290,14 +288,27 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
     backend::InputUserScrolled(form_);
   }
 
-  struct Bars {
-    bool horizontal = false;
-    bool vertical = false;
-    backend::Size range;
-    int pageWidth = 0;
-    int pageHeight = 0;
-    friend bool operator==(const Bars&, const Bars&) = default;
+  // One bar as the system keeps it: an empty range is kept as 0..0, and the page is never more
+  // than the range holds.
+  struct Bar {
+    bool shown = false;
+    int min = 0;
+    int max = 0;
+    UINT page = 0;
+    friend bool operator==(const Bar&, const Bar&) = default;
   };
+  static Bar Kept(bool shown, int extent, int page) {
+    const int max = std::max(extent - 1, 0);
+    return {shown, 0, max, static_cast<UINT>(std::clamp(page, 0, max + 1))};
+  }
+  std::optional<Bar> Shown(int bar, LONG style) const {
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE | SIF_PAGE;
+    if (!GetScrollInfo(window_, bar, &info)) return std::nullopt;
+    return Bar{(style & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) != 0, info.nMin, info.nMax,
+               info.nPage};
+  }
 
   // Each bar shows while the range exceeds the client area that the bars leave; one bar showing
   // can make the other needed.
@@ -318,13 +329,13 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
     if (horizontal && !vertical) vertical = range_.height > height - barHeight;
     const int pageWidth = width - (vertical ? barWidth : 0);
     const int pageHeight = height - (horizontal ? barHeight : 0);
-    // Each change of the bars redraws the frame: none is made that would leave them as they are.
-    const Bars bars{horizontal, vertical, range_, pageWidth, pageHeight};
-    if (bars == bars_) {
+    // Each change of the bars redraws the frame: none is made that would leave them as the system
+    // has them now. What it has is asked, not remembered: the system changes them itself too.
+    if (Shown(SB_HORZ, style) == Kept(horizontal, range_.width, pageWidth) &&
+        Shown(SB_VERT, style) == Kept(vertical, range_.height, pageHeight)) {
       updatingBars_ = false;
       return;
     }
-    bars_ = bars;
     ShowScrollBar(window_, SB_HORZ, horizontal);
     ShowScrollBar(window_, SB_VERT, vertical);
     const backend::Point position = Clamped(position_, pageWidth, pageHeight);
@@ -391,7 +402,6 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
   backend::Point position_;
   bool shownBefore_ = false;
   bool updatingBars_ = false;
-  std::optional<Bars> bars_;  // as last given to the system
   bool own_ = false;
   bool resizePosted_ = false;
   bool resizedByUser_ = false;
