@@ -201,9 +201,6 @@ TEST_P(WineTaskbarRestoreTest, MinimisedAndRestoredFromTheTaskbarItComesBackAsIt
   EXPECT_TRUE(ReachesState(form, GetParam())) << form.Describe();
   EXPECT_EQ(form.Outer(), outer);
   EXPECT_EQ(WaitUntilShown(view, result_), "");
-  // Now and then (2 runs in 18 here, maximised) Wine leaves no X window active after the taskbar
-  // entry's activation; the keyboard is then asked for as a user clicking the form would.
-  form.Activate();
   ASSERT_TRUE(PollUntil([&] { return IsActive(*session_, form); })) << form.Describe();
   EXPECT_EQ(Report({"focus", "Form1"}), std::vector<std::string>{"Button Button1"});
   form.Key("space");

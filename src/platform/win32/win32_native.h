@@ -84,6 +84,7 @@ HWND ParkingWindow();
 // The window whose taskbar button stands for the application, labelled `label`: it owns the
 // main form `form`. Forgotten with the form; destroyed as the toolkit goes down.
 HWND TaskbarWindow(HWND form, std::string_view label);
+void ShowTaskbarWindow();
 void ForgetTaskbarWindow(HWND form);
 void DestroyTaskbarWindow();
 // Posted to a form when a child has gained the focus: lParam is the child.

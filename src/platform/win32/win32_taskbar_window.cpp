@@ -28,6 +28,11 @@ LRESULT CALLBACK TaskbarProcedure(HWND window, UINT message, WPARAM wParam, LPAR
           SetActiveWindow(GetLastActivePopup(mainForm));
         return result;
       }
+      // Minimised by the window manager, it goes down as the form's minimise takes it.
+      if ((wParam & 0xFFF0) == SC_MINIMIZE && mainForm != nullptr) {
+        SendMessageW(mainForm, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        return 0;
+      }
       break;
     case WM_CLOSE:
       // The taskbar's "Close window" closes the form, as its own close box does.
@@ -52,12 +57,23 @@ HWND TaskbarWindow(HWND form, std::string_view label) {
     taskbarClass.lpszClassName = L"SmoothingTaskbar";
     RegisterClassExW(&taskbarClass);
     taskbar = CreateWindowExW(0, taskbarClass.lpszClassName, L"",
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0,
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 1, 1,
                               nullptr, nullptr, taskbarClass.hInstance, nullptr);
+    // One pixel that shows nothing and takes no click.
+    SetWindowRgn(taskbar, CreateRectRgn(0, 0, 0, 0), FALSE);
   }
   mainForm = form;
   SetWindowTextW(taskbar, Wide(label).c_str());
   return taskbar;
+}
+
+void ShowTaskbarWindow() {
+  if (taskbar == nullptr || IsWindowVisible(taskbar)) return;
+  // Moved as it shows: a window manager answers a move, and Wine hears of the window's minimise
+  // and restore only once its last change was answered.
+  SetWindowPos(taskbar, nullptr, GetSystemMetrics(SM_CXSCREEN) / 2,
+               GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+               SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOZORDER);
 }
 
 void ForgetTaskbarWindow(HWND form) {

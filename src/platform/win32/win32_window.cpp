@@ -99,7 +99,7 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
       shownBefore_ = true;
       backend::InputFirstShown(form_);
     }
-    if (taskbar_ != nullptr) ShowWindow(taskbar_, SW_SHOWNA);
+    if (taskbar_ != nullptr) ShowTaskbarWindow();
     switch (state) {
       case wsNormal: ShowWindow(window_, SW_SHOWNORMAL); break;
       case wsMinimized:
@@ -109,6 +109,9 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
         }
         ShowWindow(window_, SW_SHOWNOACTIVATE);
         ShowWindow(taskbar_, SW_SHOWMINNOACTIVE);
+        // The window this thread gives the keyboard to once it has it again; the foreground
+        // stays where it is.
+        SetActiveWindow(window_);
         break;
       case wsMaximized: ShowWindow(window_, SW_SHOWMAXIMIZED); break;
     }
