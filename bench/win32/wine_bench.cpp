@@ -11,6 +11,9 @@
 // own services up, as a user's first start of the day does.
 //
 //   wine_bench [iterations]
+//
+// WINE_BENCH_BASELINE=<another build's smoothing.exe> adds that build to the same rotation, for a
+// change measured side by side with what it changes.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +109,8 @@ int main(int argc, char** argv) {
   Samples program;
   Samples twin;
   Samples bare;
+  Samples baseline;
+  const char* const baseline_file = std::getenv("WINE_BENCH_BASELINE");
   std::vector<double> floor;
   // The program and the twin show the same window: the same rows tell that each has painted.
   const auto measure_window = [&](const char* file, Samples& samples) {
@@ -134,13 +139,15 @@ int main(int argc, char** argv) {
     bare.painted.push_back(MillisecondsSince(start));
     Close(e2e::XWindow::Find(session, child.Pid(), "Bare window"), child);
   };
-  const std::vector<std::function<void()>> measures{
+  std::vector<std::function<void()>> measures{
       [&] { measure_window(PROGRAM_FILE, program); },
       [&] { measure_window(TWIN_WINDOW, twin); },
       measure_bare,
   };
+  if (baseline_file != nullptr && *baseline_file != '\0')
+    measures.emplace_back([&] { measure_window(baseline_file, baseline); });
   for (int i = 0; i < iterations; ++i) {
-    // Each of the three goes first, second and third as often as the others.
+    // Each goes first, second, third... as often as the others.
     const std::size_t count = measures.size();
     for (std::size_t k = 0; k < count; ++k) {
       const std::size_t at = i % 2 == 0 ? k : count - 1 - k;
@@ -162,5 +169,15 @@ int main(int argc, char** argv) {
   std::printf("| Space to first result pixel | %.2f ms | %.2f ms | | %.2fx | |\n", space,
               twin_space, space / twin_space);
   std::printf("| one read of that pixel (floor) | %.3f ms | | | | |\n", Median(floor));
+  if (!baseline.painted.empty()) {
+    const double baseline_painted = Median(baseline.painted);
+    std::printf(
+        "\n| %s | painted | Space | program / it, painted | it / twin, painted |\n"
+        "|---|---|---|---|---|\n",
+        baseline_file);
+    std::printf("| | %.1f ms | %.2f ms | %.2fx | %.2fx |\n", baseline_painted,
+                Median(baseline.space), painted / baseline_painted,
+                baseline_painted / twin_painted);
+  }
   return 0;
 }
