@@ -220,13 +220,18 @@ void TCustomForm::FirstShown() {
   shownBefore_ = true;
   // The first control in tab order that takes the focus gets it, scrolled just into view before
   // anything is painted; the toolkit may tell of the focus only once the window is active.
-  for (TWinControl* control : TabList()) {
-    if (!control->CanFocus()) continue;
+  if (TWinControl* control = FirstFocusable()) {
     control->SetFocus();
     FocusEntered(*control);
     openingView_ = true;
-    break;
   }
+}
+
+TWinControl* TCustomForm::FirstFocusable() const {
+  const auto& list = TabList();
+  const auto first =
+      std::find_if(list.begin(), list.end(), [](TWinControl* c) { return c->CanFocus(); });
+  return first != list.end() ? *first : nullptr;
 }
 
 void TCustomForm::FocusEntered(TWinControl& control) {
@@ -241,13 +246,8 @@ void TCustomForm::FocusEntered(TWinControl& control) {
 // was: the toolkit's own idea of it is not asked.
 bool TCustomForm::Activated() {
   TWinControl* control = ActiveControl();
-  if (control == nullptr || !control->CanFocus()) {
-    const auto& list = TabList();
-    const auto first =
-        std::find_if(list.begin(), list.end(), [](TWinControl* c) { return c->CanFocus(); });
-    if (first == list.end()) return false;
-    control = *first;
-  }
+  if (control == nullptr || !control->CanFocus()) control = FirstFocusable();
+  if (control == nullptr) return false;
   FocusControl(*control);
   return true;
 }

@@ -101,6 +101,8 @@ class TCustomForm : public TScrollingWinControl {
   // The font, the bounds, the scroll range and the tab order onto the native side.
   void ApplyFormLayout();
   void FirstShown();
+  // The first control in tab order that takes the focus.
+  TWinControl* FirstFocusable() const;
   // Scrolls the control into view unless it is the one that held the focus last: the focus
   // coming back to it, as when the window is activated again, leaves the view where it is.
   void FocusEntered(TWinControl& control);

@@ -121,7 +121,7 @@ class ControlAccessible final : public IAccessible {
     return system_->get_accChild(child, object);
   }
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-    Win32Accessible* control = IsSelf(child) ? ControlOf(window_) : nullptr;
+    Win32Accessible* control = Answering(child);
     if (control == nullptr) return system_->get_accName(child, name);
     return Text(control->AccessibleNameText(), name);
   }
@@ -129,12 +129,12 @@ class ControlAccessible final : public IAccessible {
     return system_->get_accValue(child, value);
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
-    Win32Accessible* control = IsSelf(child) ? ControlOf(window_) : nullptr;
+    Win32Accessible* control = Answering(child);
     if (control == nullptr) return system_->get_accDescription(child, description);
     return Text(control->AccessibleDescriptionText(), description);
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
-    Win32Accessible* control = IsSelf(child) ? ControlOf(window_) : nullptr;
+    Win32Accessible* control = Answering(child);
     if (control == nullptr) return system_->get_accRole(child, role);
     if (role == nullptr) return E_INVALIDARG;
     role->vt = VT_I4;
@@ -160,7 +160,7 @@ class ControlAccessible final : public IAccessible {
     return system_->get_accSelection(children);
   }
   HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
-    Win32Accessible* control = IsSelf(child) ? ControlOf(window_) : nullptr;
+    Win32Accessible* control = Answering(child);
     if (control == nullptr || control->DefaultActionName().empty())
       return system_->get_accDefaultAction(child, action);
     return Text(control->DefaultActionName(), action);
@@ -179,7 +179,7 @@ class ControlAccessible final : public IAccessible {
     return system_->accHitTest(left, top, child);
   }
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
-    Win32Accessible* control = IsSelf(child) ? ControlOf(window_) : nullptr;
+    Win32Accessible* control = Answering(child);
     if (control == nullptr || control->DefaultActionName().empty())
       return system_->accDoDefaultAction(child);
     control->DoDefaultAction();
@@ -193,6 +193,12 @@ class ControlAccessible final : public IAccessible {
   }
 
  private:
+  // The control, where the question is of the control itself and it still lives; otherwise the
+  // system's object answers.
+  Win32Accessible* Answering(const VARIANT& child) const {
+    return IsSelf(child) ? ControlOf(window_) : nullptr;
+  }
+
   ~ControlAccessible() { system_->Release(); }
 
   HWND window_;
