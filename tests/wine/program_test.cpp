@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "smoothing/smooth.h"
@@ -183,36 +184,61 @@ TEST_F(WineProgramTest, TheTaskbarShowsTheApplicationsTitle) {
 
 // Minimised by the user, the form goes down with the taskbar window; brought back from the
 // taskbar it comes back as it was, maximised or at its place and size, with the view it had and
-// the keyboard on the button.
-class WineTaskbarRestoreTest : public WineProgramTest,
-                               public ::testing::WithParamInterface<StartUp> {};
+// the keyboard on the button, each time. The ways down: the X window manager's (its title bar's
+// button), Windows' own title bar and system menu (SC_MINIMIZE to the form), and Windows'
+// taskbar button (SC_MINIMIZE to the taskbar window).
+struct MinimiseWay {
+  const char* name;
+  const char* sent_to;  // the window SC_MINIMIZE goes to; nullptr: the window manager iconifies
+};
+
+void PrintTo(const MinimiseWay& way, std::ostream* out) { *out << way.name; }
+
+class WineTaskbarRestoreTest
+    : public WineProgramTest,
+      public ::testing::WithParamInterface<std::tuple<StartUp, MinimiseWay>> {};
 
 TEST_P(WineTaskbarRestoreTest, MinimisedAndRestoredFromTheTaskbarItComesBackAsItWas) {
-  Start(PROGRAM_FILE, GetParam().show);
+  const auto& [start_up, way] = GetParam();
+  Start(PROGRAM_FILE, start_up.show);
   const XWindow form = XWindow::FindByTitle(*session_, "Form1", true);
   const XWindow taskbar = XWindow::FindByTitle(*session_, "smoothing", true);
-  ASSERT_TRUE(ReachesState(form, GetParam())) << form.Describe();
+  ASSERT_TRUE(ReachesState(form, start_up)) << form.Describe();
   const Rect outer = form.Outer();
-  const View view = GetParam().maximised ? ViewOf("Form1", 0) : OpeningView();
+  const View view = start_up.maximised ? ViewOf("Form1", 0) : OpeningView();
   ASSERT_EQ(WaitUntilShown(view, result_), "");
-  session_->Tool({"xdotool", "windowminimize", "--sync", form.Id()});
-  EXPECT_TRUE(ReachesState(taskbar, StartUp{"Minimised", 0, false, true})) << taskbar.Describe();
-  taskbar.Activate();
-  EXPECT_TRUE(ReachesState(form, GetParam())) << form.Describe();
-  EXPECT_EQ(form.Outer(), outer);
-  EXPECT_EQ(WaitUntilShown(view, result_), "");
-  ASSERT_TRUE(PollUntil([&] { return IsActive(*session_, form); })) << form.Describe();
-  EXPECT_EQ(Report({"focus", "Form1"}), std::vector<std::string>{"Button Button1"});
-  form.Key("space");
-  EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    if (way.sent_to == nullptr) {
+      session_->Tool({"xdotool", "windowminimize", "--sync", form.Id()});
+    } else {
+      ASSERT_EQ(prefix_->Run(*session_, {SEND_SYS_COMMAND, way.sent_to, "minimize"}).status.code,
+                0);
+    }
+    ASSERT_TRUE(ReachesState(taskbar, StartUp{"Minimised", 0, false, true})) << taskbar.Describe();
+    taskbar.Activate();
+    ASSERT_TRUE(ReachesState(form, start_up)) << form.Describe();
+    EXPECT_EQ(form.Outer(), outer);
+    ASSERT_EQ(WaitUntilShown(view, round == 1 ? result_ : Smoothed()), "");
+    ASSERT_TRUE(PollUntil([&] { return IsActive(*session_, form); })) << form.Describe();
+    EXPECT_EQ(Report({"focus", "Form1"}), std::vector<std::string>{"Button Button1"});
+    form.Key("space");
+    EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");
+  }
   form.Close();
   EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
 }
 
-INSTANTIATE_TEST_SUITE_P(, WineTaskbarRestoreTest,
-                         ::testing::Values(StartUp{"Normal", 1, false, false},
-                                           StartUp{"Maximised", 3, true, false}),
-                         StartUpName);
+INSTANTIATE_TEST_SUITE_P(
+    , WineTaskbarRestoreTest,
+    ::testing::Combine(::testing::Values(StartUp{"Normal", 1, false, false},
+                                         StartUp{"Maximised", 3, true, false}),
+                       ::testing::Values(MinimiseWay{"ByTheWindowManager", nullptr},
+                                         MinimiseWay{"ByTheTitleBar", "Form1"},
+                                         MinimiseWay{"ByTheTaskbarButton", "smoothing"})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
 
 // What a screen reader reads through MSAA, as from another process: the pictures are graphics
 // with their stored names and descriptions, the button a push button named by its caption, whose

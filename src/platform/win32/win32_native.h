@@ -85,6 +85,11 @@ HWND ParkingWindow();
 // main form `form`. Forgotten with the form; destroyed as the toolkit goes down.
 HWND TaskbarWindow(HWND form, std::string_view label);
 void ShowTaskbarWindow();
+// Takes the taskbar window down (`show`: SW_MINIMIZE or SW_SHOWMINNOACTIVE), and the form with it.
+void MinimiseTaskbarWindow(int show);
+// Whether the form's own minimise from this thread is only the window manager's late word (see
+// win32_taskbar_window.cpp), not a request.
+bool FormMinimiseIsAnEcho();
 void ForgetTaskbarWindow(HWND form);
 void DestroyTaskbarWindow();
 // Posted to a form when a child has gained the focus: lParam is the child.

@@ -8,6 +8,11 @@ namespace {
 
 HWND taskbar = nullptr;
 HWND mainForm = nullptr;
+// Windows hides an owned window with its owner. Where the system leaves the form shown instead
+// (Wine), the window manager iconifies and restores the two together and tells each window of it
+// on its own, the form at times only after the taskbar window is back: its minimise from this
+// thread is then a late echo that would take both down again.
+bool formOutlivesMinimise = false;
 
 LRESULT CALLBACK TaskbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -28,9 +33,9 @@ LRESULT CALLBACK TaskbarProcedure(HWND window, UINT message, WPARAM wParam, LPAR
           SetActiveWindow(GetLastActivePopup(mainForm));
         return result;
       }
-      // Minimised by the window manager, it goes down as the form's minimise takes it.
+      // Minimised from the taskbar or by the window manager, it takes the form down with it.
       if ((wParam & 0xFFF0) == SC_MINIMIZE && mainForm != nullptr) {
-        SendMessageW(mainForm, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        MinimiseTaskbarWindow(SW_MINIMIZE);
         return 0;
       }
       break;
@@ -75,6 +80,14 @@ void ShowTaskbarWindow() {
                GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
                SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOZORDER);
 }
+
+void MinimiseTaskbarWindow(int show) {
+  if (taskbar == nullptr) return;
+  ShowWindow(taskbar, show);
+  if (mainForm != nullptr && IsWindowVisible(mainForm)) formOutlivesMinimise = true;
+}
+
+bool FormMinimiseIsAnEcho() { return formOutlivesMinimise && !InSendMessage(); }
 
 void ForgetTaskbarWindow(HWND form) {
   if (form != mainForm) return;

@@ -108,7 +108,7 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
           break;
         }
         ShowWindow(window_, SW_SHOWNOACTIVATE);
-        ShowWindow(taskbar_, SW_SHOWMINNOACTIVE);
+        MinimiseTaskbarWindow(SW_SHOWMINNOACTIVE);
         // The window this thread gives the keyboard to once it has it again; the foreground
         // stays where it is.
         SetActiveWindow(window_);
@@ -243,7 +243,7 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
         return std::nullopt;
       case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MINIMIZE && taskbar_ != nullptr) {
-          Minimise();
+          if (!FormMinimiseIsAnEcho()) Minimise();
           return 0;
         }
         return std::nullopt;
@@ -257,7 +257,12 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
   }
 
   // The taskbar window goes down with the form in it; without one the form itself does.
-  void Minimise() { ShowWindow(taskbar_ != nullptr ? taskbar_ : window_, SW_MINIMIZE); }
+  void Minimise() {
+    if (taskbar_ != nullptr)
+      MinimiseTaskbarWindow(SW_MINIMIZE);
+    else
+      ShowWindow(window_, SW_MINIMIZE);
+  }
 
   static Win32ChildEvents* EventsOf(HWND child) {
     return reinterpret_cast<Win32ChildEvents*>(GetWindowLongPtrW(child, GWLP_USERDATA));
