@@ -14,4 +14,9 @@ void TButton::SetCaption(std::string value) {
 
 void TButton::Click() { CallEventHandler(OnClick, this); }
 
+bool TButton::ReturnPressed() {
+  Click();
+  return true;
+}
+
 void backend::InputClicked(TButton& button) { button.Click(); }

@@ -16,6 +16,7 @@ class TButton : public TWinControl {
 
   // What a click does; the controls' event from the windowing side comes here.
   void Click();
+  bool ReturnPressed() override;
 
   TNotifyEvent OnClick;
 

@@ -4,7 +4,6 @@
 #include <cassert>
 #include <utility>
 
-#include "platform/form.h"
 #include "platform/internal/backend.h"
 
 TControl::TControl(TComponent* AOwner, std::unique_ptr<backend::NativeControl> native)
@@ -128,13 +127,13 @@ bool TWinControl::CanFocus() const { return Native().CanFocus(); }
 
 bool TWinControl::Focused() const { return Native().Focused(); }
 
-void TWinControl::SetFocus() {
-  // The form keeps which control has the focus, for when it is activated again.
-  if (TCustomForm* form = GetParentForm(*this)) {
-    form->FocusControl(*this);
-  } else {
-    Native().SetFocus();
-  }
+void TWinControl::SetFocus() { FocusControl(*this); }
+
+void TWinControl::FocusControl(TWinControl& control) {
+  if (Parent() != nullptr)
+    Parent()->FocusControl(control);
+  else
+    backend::NativeOf(control).SetFocus();
 }
 
 backend::NativeControl& backend::NativeOf(const TControl& control) { return *control.native_; }

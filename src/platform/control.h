@@ -91,6 +91,12 @@ class TWinControl : public TControl {
   bool CanFocus() const;
   bool Focused() const;
   void SetFocus();
+  // Gives `control`, this one or one inside it, the focus; a control hands that to its parent,
+  // up to the form, which keeps which control it was.
+  virtual void FocusControl(TWinControl& control);
+  // Return or the keypad's Enter, pressed on its own while the control has the focus: whether it
+  // acted on it.
+  virtual bool ReturnPressed() { return false; }
 
  protected:
   using TControl::TControl;

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/button.h"
 #include "platform/internal/backend.h"
 #include "platform/reader.h"
 #include "platform/scaling.h"
@@ -276,10 +275,8 @@ bool TCustomForm::KeyDown(TWinControl& control, backend::Key key,
     case backend::Key::kReturn:
     case backend::Key::kKeypadEnter: {
       // Return and the keypad's Enter alike click the focused button, but only on their own.
-      auto* button = dynamic_cast<TButton*>(&control);
-      if (button == nullptr || modifiers.shift || modifiers.control || modifiers.alt) return false;
-      button->Click();
-      return true;
+      if (modifiers.shift || modifiers.control || modifiers.alt) return false;
+      return control.ReturnPressed();
     }
   }
   return false;

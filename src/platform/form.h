@@ -74,7 +74,7 @@ class TCustomForm : public TScrollingWinControl {
   // which gets the focus back each time the form is activated; nullptr before the form is shown.
   TWinControl* ActiveControl() const;
   // Gives the control the focus now if the form is active, else once it is.
-  void FocusControl(TWinControl& control);
+  void FocusControl(TWinControl& control) override;
 
   // Makes the native window now, hidden, with the outer bounds it will be shown at.
   void CreateHandle();
