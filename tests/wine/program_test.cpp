@@ -186,10 +186,12 @@ TEST_F(WineProgramTest, TheTaskbarShowsTheApplicationsTitle) {
 // taskbar it comes back as it was, maximised or at its place and size, with the view it had and
 // the keyboard on the button, each time. The ways down: the X window manager's (its title bar's
 // button), Windows' own title bar and system menu (SC_MINIMIZE to the form), and Windows'
-// taskbar button (SC_MINIMIZE to the taskbar window).
+// taskbar button (SC_MINIMIZE to the taskbar window, and SC_RESTORE to bring it back); the others
+// come back from the X taskbar's entry.
 struct MinimiseWay {
   const char* name;
   const char* sent_to;  // the window SC_MINIMIZE goes to; nullptr: the window manager iconifies
+  bool restored_by_command;  // SC_RESTORE to the taskbar window, rather than its X entry activated
 };
 
 void PrintTo(const MinimiseWay& way, std::ostream* out) { *out << way.name; }
@@ -216,7 +218,11 @@ TEST_P(WineTaskbarRestoreTest, MinimisedAndRestoredFromTheTaskbarItComesBackAsIt
                 0);
     }
     ASSERT_TRUE(ReachesState(taskbar, StartUp{"Minimised", 0, false, true})) << taskbar.Describe();
-    taskbar.Activate();
+    if (way.restored_by_command) {
+      ASSERT_EQ(prefix_->Run(*session_, {SEND_SYS_COMMAND, "smoothing", "restore"}).status.code, 0);
+    } else {
+      taskbar.Activate();
+    }
     ASSERT_TRUE(ReachesState(form, start_up)) << form.Describe();
     EXPECT_EQ(form.Outer(), outer);
     ASSERT_EQ(WaitUntilShown(view, round == 1 ? result_ : Smoothed()), "");
@@ -233,9 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
     , WineTaskbarRestoreTest,
     ::testing::Combine(::testing::Values(StartUp{"Normal", 1, false, false},
                                          StartUp{"Maximised", 3, true, false}),
-                       ::testing::Values(MinimiseWay{"ByTheWindowManager", nullptr},
-                                         MinimiseWay{"ByTheTitleBar", "Form1"},
-                                         MinimiseWay{"ByTheTaskbarButton", "smoothing"})),
+                       ::testing::Values(MinimiseWay{"ByTheWindowManager", nullptr, false},
+                                         MinimiseWay{"ByTheTitleBar", "Form1", false},
+                                         MinimiseWay{"ByTheTaskbarButton", "smoothing", true})),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });
