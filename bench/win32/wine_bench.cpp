@@ -97,6 +97,15 @@ struct Samples {
   std::vector<double> space;
 };
 
+// The median of the ratios of launches of one iteration: the load that moves both within an
+// iteration cancels out, which tells a few per cent apart where the medians' ratio does not.
+double PairedRatio(const std::vector<double>& numerators, const std::vector<double>& denominators) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < numerators.size() && i < denominators.size(); ++i)
+    ratios.push_back(numerators[i] / denominators[i]);
+  return Median(ratios);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,15 +178,18 @@ int main(int argc, char** argv) {
   std::printf("| Space to first result pixel | %.2f ms | %.2f ms | | %.2fx | |\n", space,
               twin_space, space / twin_space);
   std::printf("| one read of that pixel (floor) | %.3f ms | | | | |\n", Median(floor));
+  std::printf("\nPainted, the median of each iteration's ratio: program / twin %.3fx\n",
+              PairedRatio(program.painted, twin.painted));
   if (!baseline.painted.empty()) {
     const double baseline_painted = Median(baseline.painted);
     std::printf(
-        "\n| %s | painted | Space | program / it, painted | it / twin, painted |\n"
-        "|---|---|---|---|---|\n",
+        "\n| %s | painted | Space | program / it, painted | it / twin, painted | program / it, "
+        "each iteration |\n"
+        "|---|---|---|---|---|---|\n",
         baseline_file);
-    std::printf("| | %.1f ms | %.2f ms | %.2fx | %.2fx |\n", baseline_painted,
-                Median(baseline.space), painted / baseline_painted,
-                baseline_painted / twin_painted);
+    std::printf("| | %.1f ms | %.2f ms | %.2fx | %.2fx | %.3fx |\n", baseline_painted,
+                Median(baseline.space), painted / baseline_painted, baseline_painted / twin_painted,
+                PairedRatio(program.painted, baseline.painted));
   }
   return 0;
 }

@@ -12,23 +12,15 @@ namespace {
 class Win32Button : public Win32Child<backend::NativeButton>, public Win32ChildEvents {
  public:
   explicit Win32Button(TButton& button)
-      : Win32Child(CreateWindowExW(
-            0, L"BUTTON", L"", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
-            ParkingWindow(), nullptr, GetModuleHandleW(nullptr), nullptr)),
-        button_(button) {
-    SetWindowLongPtrW(Handle(), GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(static_cast<Win32ChildEvents*>(this)));
-    previous_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
-  }
+      : Win32Child(L"BUTTON", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON),
+        button_(button) {}
   ~Win32Button() override {
-    SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
-    SetWindowLongPtrW(Handle(), GWLP_USERDATA, 0);
+    if (MadeHandle() == nullptr) return;
+    SetWindowLongPtrW(MadeHandle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+    SetWindowLongPtrW(MadeHandle(), GWLP_USERDATA, 0);
   }
 
-  void SetCaption(std::string_view caption) override {
-    SetWindowTextW(Handle(), Wide(caption).c_str());
-  }
+  void SetCaption(std::string_view caption) override { SetText(caption); }
   bool CanFocus() const override { return IsWindowEnabled(Handle()) != FALSE; }
   bool Focused() const override { return GetFocus() == Handle(); }
   void SetFocus() override {
@@ -47,6 +39,13 @@ class Win32Button : public Win32Child<backend::NativeButton>, public Win32ChildE
   void FocusEntered() override { backend::InputFocusEntered(button_); }
 
  private:
+  void Made() override {
+    SetWindowLongPtrW(Handle(), GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(static_cast<Win32ChildEvents*>(this)));
+    previous_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
+  }
+
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = static_cast<Win32Button*>(
         reinterpret_cast<Win32ChildEvents*>(GetWindowLongPtrW(window, GWLP_USERDATA)));

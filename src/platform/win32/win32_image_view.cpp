@@ -10,19 +10,17 @@ namespace {
 class Win32ImageView : public Win32Child<backend::NativeImageView>, public Win32ChildEvents {
  public:
   explicit Win32ImageView(const TImage& image)
-      : Win32Child(CreateWindowExW(0, ImageWindowClass(), L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0,
-                                   0, ParkingWindow(), nullptr, GetModuleHandleW(nullptr),
-                                   nullptr)),
-        image_(image) {
-    SetWindowLongPtrW(Handle(), GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(static_cast<Win32ChildEvents*>(this)));
+      : Win32Child(ImageWindowClass(), WS_CHILD | WS_CLIPSIBLINGS), image_(image) {}
+  ~Win32ImageView() override {
+    if (MadeHandle() != nullptr) SetWindowLongPtrW(MadeHandle(), GWLP_USERDATA, 0);
   }
-  ~Win32ImageView() override { SetWindowLongPtrW(Handle(), GWLP_USERDATA, 0); }
 
   long AccessibleRole() const override { return ROLE_SYSTEM_GRAPHIC; }
 
-  // Windows gathers every invalidation into one WM_PAINT.
-  void Invalidate() override { InvalidateRect(Handle(), nullptr, FALSE); }
+  // Windows gathers every invalidation into one WM_PAINT; a window not made yet paints as it is.
+  void Invalidate() override {
+    if (MadeHandle() != nullptr) InvalidateRect(MadeHandle(), nullptr, FALSE);
+  }
 
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = static_cast<Win32ImageView*>(
@@ -57,6 +55,11 @@ class Win32ImageView : public Win32Child<backend::NativeImageView>, public Win32
   }
 
  private:
+  void Made() override {
+    SetWindowLongPtrW(Handle(), GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(static_cast<Win32ChildEvents*>(this)));
+  }
+
   void Paint(HDC dc) {
     const smoothing::Raster& raster = image_.Picture()->Bitmap()->Raster();
     const int width = raster.Width();

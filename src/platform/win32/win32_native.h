@@ -28,14 +28,29 @@ class Win32WindowHolder {
 // The window of any control's native side; nullptr for one that has none.
 HWND HandleOf(const backend::NativeControl& native);
 
+// A child control's window, which waits to be made until its parent's window is.
+class Win32Waiting {
+ public:
+  // The parent's window has been made: the child's goes into it.
+  virtual void ParentMade() = 0;
+
+ protected:
+  ~Win32Waiting() = default;
+};
+
 // The top-level window's part in its children's lives: where they go, the font they take and the
 // colour behind them.
 class Win32Parent {
  public:
   virtual HWND Handle() const = 0;
+  // The window if it has been made; asking Handle() makes it.
+  virtual HWND MadeHandle() const = 0;
   virtual HFONT Font() const = 0;
   virtual HBRUSH Background() const = 0;
   virtual backend::Point ScrollPosition() const = 0;
+  // `child` is told once the window is made, in the order the children came.
+  virtual void Await(Win32Waiting& child) = 0;
+  virtual void StopAwaiting(Win32Waiting& child) = 0;
 
  protected:
   ~Win32Parent() = default;
@@ -82,8 +97,10 @@ const wchar_t* ImageWindowClass();
 // Where a control's window waits while it has no parent: a child window must always have one.
 HWND ParkingWindow();
 // The window whose taskbar button stands for the application, labelled `label`: it owns the
-// main form `form`. Forgotten with the form; destroyed as the toolkit goes down.
-HWND TaskbarWindow(HWND form, std::string_view label);
+// main form, which is made after it and then named by TaskbarWindowOwns. Forgotten with the form;
+// destroyed as the toolkit goes down.
+HWND TaskbarWindow(std::string_view label);
+void TaskbarWindowOwns(HWND form);
 void ShowTaskbarWindow();
 // Takes the taskbar window down (`show`: SW_MINIMIZE or SW_SHOWMINNOACTIVE), and the form with it.
 void MinimiseTaskbarWindow(int show);
@@ -125,16 +142,25 @@ inline BITMAPINFO TopDownDibFormat(int width, int height) {
   return format;
 }
 
-// What every child control does the same way: `Interface` is the seam's class it provides.
+// What every child control does the same way: `Interface` is the seam's class it provides. Its
+// window is made once its parent's is, straight into it, or earlier where its handle is asked.
 template <class Interface>
-class Win32Child : public Interface, public Win32WindowHolder, public Win32Accessible {
+class Win32Child : public Interface,
+                   public Win32WindowHolder,
+                   public Win32Accessible,
+                   private Win32Waiting {
  public:
-  explicit Win32Child(HWND window) : window_(window) {}
+  Win32Child(const wchar_t* className, DWORD style) : className_(className), style_(style) {}
   ~Win32Child() override {
+    if (parent_ != nullptr) parent_->StopAwaiting(*this);
     if (window_ != nullptr) DestroyWindow(window_);
   }
 
-  HWND Handle() const override { return window_; }
+  // The object is never const itself: only the window is made here.
+  HWND Handle() const override {
+    if (window_ == nullptr) const_cast<Win32Child*>(this)->Make(ParkingWindow(), 0);
+    return window_;
+  }
 
   void SetBounds(int left, int top, int width, int height) override {
     left_ = left;
@@ -144,16 +170,19 @@ class Win32Child : public Interface, public Win32WindowHolder, public Win32Acces
     Place();
   }
   void SetParent(backend::NativeWindow* parent) override {
+    if (parent_ != nullptr) parent_->StopAwaiting(*this);
     parent_ = dynamic_cast<Win32Parent*>(parent);
     if (parent_ == nullptr) {
+      if (window_ == nullptr) return;
       ShowWindow(window_, SW_HIDE);
       ::SetParent(window_, ParkingWindow());
       return;
     }
-    ::SetParent(window_, parent_->Handle());
-    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(parent_->Font()), FALSE);
-    // Placed as its bounds come, after this.
-    ShowWindow(window_, SW_SHOWNA);
+    if (parent_->MadeHandle() == nullptr) {
+      parent_->Await(*this);
+      return;
+    }
+    ParentMade();
   }
   void SetAccessibleName(std::string_view name) override { accessibleName_ = Wide(name); }
   void SetAccessibleDescription(std::string_view description) override {
@@ -162,6 +191,7 @@ class Win32Child : public Interface, public Win32WindowHolder, public Win32Acces
   // With no name of its own, the window's text names it: the button's caption.
   std::wstring AccessibleNameText() const override {
     if (!accessibleName_.empty()) return accessibleName_;
+    if (window_ == nullptr) return text_;
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window_)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
         GetWindowTextW(window_, text.data(), static_cast<int>(text.size()))));
@@ -171,18 +201,53 @@ class Win32Child : public Interface, public Win32WindowHolder, public Win32Acces
 
   // Where the parent's scrolled content puts it now.
   void Place() {
-    const backend::Point scrolled =
-        parent_ != nullptr ? parent_->ScrollPosition() : backend::Point{};
+    if (window_ == nullptr) return;
+    const backend::Point scrolled = Scrolled();
     SetWindowPos(window_, nullptr, left_ - scrolled.x, top_ - scrolled.y, width_, height_,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
  protected:
   Win32Parent* Parent() const { return parent_; }
+  // The window, nullptr while it is not made.
+  HWND MadeHandle() const { return window_; }
+  void SetText(std::string_view text) {
+    text_ = Wide(text);
+    if (window_ != nullptr) SetWindowTextW(window_, text_.c_str());
+  }
+  // Just made: what the control's own procedure needs of the window.
+  virtual void Made() {}
 
  private:
-  HWND window_;
+  backend::Point Scrolled() const {
+    return parent_ != nullptr ? parent_->ScrollPosition() : backend::Point{};
+  }
+
+  void Make(HWND parent, DWORD visible) {
+    const backend::Point scrolled = Scrolled();
+    window_ = CreateWindowExW(0, className_, text_.c_str(), style_ | visible, left_ - scrolled.x,
+                              top_ - scrolled.y, width_, height_, parent, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    Made();
+  }
+
+  void ParentMade() override {
+    if (window_ == nullptr) {
+      Make(parent_->MadeHandle(), WS_VISIBLE);
+      SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(parent_->Font()), FALSE);
+      return;
+    }
+    ::SetParent(window_, parent_->MadeHandle());
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(parent_->Font()), FALSE);
+    Place();
+    ShowWindow(window_, SW_SHOWNA);
+  }
+
+  const wchar_t* className_;
+  DWORD style_;
+  HWND window_ = nullptr;
   Win32Parent* parent_ = nullptr;
+  std::wstring text_;
   std::wstring accessibleName_;
   std::wstring accessibleDescription_;
   int left_ = 0;

@@ -50,27 +50,33 @@ LRESULT CALLBACK TaskbarProcedure(HWND window, UINT message, WPARAM wParam, LPAR
 
 }  // namespace
 
-HWND TaskbarWindow(HWND form, std::string_view label) {
-  if (taskbar == nullptr) {
-    WNDCLASSEXW taskbarClass{};
-    taskbarClass.cbSize = sizeof(taskbarClass);
-    taskbarClass.lpfnWndProc = TaskbarProcedure;
-    taskbarClass.hInstance = GetModuleHandleW(nullptr);
-    // The button shows the form's class icon, the program's.
-    taskbarClass.hIcon = reinterpret_cast<HICON>(GetClassLongPtrW(form, GCLP_HICON));
-    taskbarClass.hIconSm = reinterpret_cast<HICON>(GetClassLongPtrW(form, GCLP_HICONSM));
-    taskbarClass.lpszClassName = L"SmoothingTaskbar";
-    RegisterClassExW(&taskbarClass);
-    taskbar = CreateWindowExW(0, taskbarClass.lpszClassName, L"",
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 1, 1,
-                              nullptr, nullptr, taskbarClass.hInstance, nullptr);
-    // One pixel that shows nothing and takes no click.
-    SetWindowRgn(taskbar, CreateRectRgn(0, 0, 0, 0), FALSE);
+HWND TaskbarWindow(std::string_view label) {
+  if (taskbar != nullptr) {
+    SetWindowTextW(taskbar, Wide(label).c_str());
+    return taskbar;
   }
-  mainForm = form;
-  SetWindowTextW(taskbar, Wide(label).c_str());
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  // The button shows the form's class icon, the program's.
+  WNDCLASSEXW formClass{};
+  formClass.cbSize = sizeof(formClass);
+  GetClassInfoExW(instance, FormWindowClass(), &formClass);
+  WNDCLASSEXW taskbarClass{};
+  taskbarClass.cbSize = sizeof(taskbarClass);
+  taskbarClass.lpfnWndProc = TaskbarProcedure;
+  taskbarClass.hInstance = instance;
+  taskbarClass.hIcon = formClass.hIcon;
+  taskbarClass.hIconSm = formClass.hIconSm;
+  taskbarClass.lpszClassName = L"SmoothingTaskbar";
+  RegisterClassExW(&taskbarClass);
+  taskbar = CreateWindowExW(0, taskbarClass.lpszClassName, Wide(label).c_str(),
+                            WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 1, 1,
+                            nullptr, nullptr, instance, nullptr);
+  // One pixel that shows nothing and takes no click.
+  SetWindowRgn(taskbar, CreateRectRgn(0, 0, 0, 0), FALSE);
   return taskbar;
 }
+
+void TaskbarWindowOwns(HWND form) { mainForm = form; }
 
 void ShowTaskbarWindow() {
   if (taskbar == nullptr || IsWindowVisible(taskbar)) return;

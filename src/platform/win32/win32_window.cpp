@@ -11,13 +11,11 @@ namespace {
 
 class Win32Window : public backend::NativeWindow, public Win32WindowHolder, public Win32Parent {
  public:
-  explicit Win32Window(TCustomForm& form) : form_(form) {
-    // The scroll bars come as the content needs them.
-    window_ = CreateWindowExW(0, FormWindowClass(), L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                              nullptr, GetModuleHandleW(nullptr), this);
-  }
+  // The window is made once it is needed, at its bounds and with the scroll bars its content
+  // needs then: each change of a top-level window costs a round with the display.
+  explicit Win32Window(TCustomForm& form) : form_(form) {}
   ~Win32Window() override {
+    if (window_ == nullptr) return;
     // The children are the controls' own, destroyed with them; none may go with this window.
     for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
          child = GetWindow(window_, GW_CHILD))
@@ -29,12 +27,21 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
     if (ownBrush_) DeleteObject(brush_);
   }
 
-  HWND Handle() const override { return window_; }
+  // The object is never const itself: only the window is made here.
+  HWND Handle() const override {
+    if (window_ == nullptr) const_cast<Win32Window*>(this)->Make(nullptr);
+    return window_;
+  }
+  HWND MadeHandle() const override { return window_; }
+  void Await(Win32Waiting& child) override { waiting_.push_back(&child); }
+  void StopAwaiting(Win32Waiting& child) override { std::erase(waiting_, &child); }
   HFONT Font() const override { return font_; }
   HBRUSH Background() const override { return brush_; }
   backend::Point ScrollPosition() const override { return position_; }
 
   void SetBounds(int left, int top, int width, int height) override {
+    bounds_ = RECT{left, top, left + width, top + height};
+    if (window_ == nullptr) return;
     const OwnChange own(*this);
     if (IsIconic(window_) || IsZoomed(window_)) {
       // The bounds it gets back when restored.
@@ -52,18 +59,19 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
   void SetAccessibleDescription(std::string_view /*description*/) override {}
 
   void SetCaption(std::string_view caption) override {
-    SetWindowTextW(window_, Wide(caption).c_str());
+    caption_ = Wide(caption);
+    if (window_ != nullptr) SetWindowTextW(window_, caption_.c_str());
   }
   void SetColor(TColor color) override {
     if (ownBrush_) DeleteObject(brush_);
     ownBrush_ = !IsSystemColor(color);
     brush_ = ownBrush_ ? CreateSolidBrush(color) : GetSysColorBrush(static_cast<int>(color & 0xFF));
-    InvalidateRect(window_, nullptr, TRUE);
+    if (window_ != nullptr) InvalidateRect(window_, nullptr, TRUE);
   }
   void SetFont(const TFont& font) override {
     HFONT previous = font_;
     font_ = MakeWin32Font(font);
-    for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr;
+    for (HWND child = window_ != nullptr ? GetWindow(window_, GW_CHILD) : nullptr; child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT))
       SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     if (previous != nullptr) DeleteObject(previous);
@@ -80,6 +88,10 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
     ScrollTo(position);
   }
   backend::Size ClientSize() const override {
+    if (window_ == nullptr) {
+      const Bars bars = Needed(Unmade());
+      return {bars.pageWidth, bars.pageHeight};
+    }
     RECT client{};
     GetClientRect(window_, &client);
     return {client.right, client.bottom};
@@ -88,12 +100,16 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
   // A window with a taskbar label is owned by the taskbar window, which then stands for it on the
   // taskbar and when minimised.
   void CreateHandle(std::optional<std::string_view> taskbarLabel) override {
-    if (!taskbarLabel) return;
-    taskbar_ = TaskbarWindow(window_, *taskbarLabel);
-    SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(taskbar_));
+    if (taskbarLabel) taskbar_ = TaskbarWindow(*taskbarLabel);
+    if (window_ == nullptr)
+      Make(taskbar_);
+    else if (taskbar_ != nullptr)
+      SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(taskbar_));
+    if (taskbar_ != nullptr) TaskbarWindowOwns(window_);
   }
 
   void Show(TWindowState state) override {
+    if (window_ == nullptr) Make(nullptr);
     // Told here, not on WM_SHOWWINDOW: a window shown maximised gets none.
     if (!shownBefore_) {
       shownBefore_ = true;
@@ -119,6 +135,7 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
     UpdateWindow(window_);
   }
   void SetState(TWindowState state) override {
+    if (window_ == nullptr) Make(nullptr);
     if (state == wsMinimized) {
       Minimise();
       return;
@@ -127,6 +144,7 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
     ShowWindow(window_, state == wsMaximized ? SW_MAXIMIZE : SW_RESTORE);
   }
   TWindowState State() const override {
+    if (window_ == nullptr) return wsNormal;
     if (IsIconic(window_) || (taskbar_ != nullptr && IsIconic(taskbar_))) return wsMinimized;
     if (IsZoomed(window_)) return wsMaximized;
     return wsNormal;
@@ -137,7 +155,7 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
            (shownBefore_ && taskbar_ != nullptr && IsIconic(taskbar_));
   }
   // From the loop, as a close by the user comes.
-  void Close() override { PostMessageW(window_, WM_CLOSE, 0, 0); }
+  void Close() override { PostMessageW(Handle(), WM_CLOSE, 0, 0); }
 
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -264,6 +282,23 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
       ShowWindow(window_, SW_MINIMIZE);
   }
 
+  // Made with the bars the content needs at its bounds, so that neither changes the frame again;
+  // then its children, waiting for it, go into it.
+  void Make(HWND owner) {
+    const OwnChange own(*this);
+    const Bars bars = Needed(Unmade());
+    const DWORD style =
+        kStyle | (bars.horizontal ? WS_HSCROLL : 0) | (bars.vertical ? WS_VSCROLL : 0);
+    const bool placed = bounds_.has_value();
+    const RECT at = bounds_.value_or(RECT{});
+    CreateWindowExW(0, FormWindowClass(), caption_.c_str(), style, placed ? at.left : CW_USEDEFAULT,
+                    placed ? at.top : CW_USEDEFAULT, placed ? at.right - at.left : CW_USEDEFAULT,
+                    placed ? at.bottom - at.top : CW_USEDEFAULT, owner, nullptr,
+                    GetModuleHandleW(nullptr), this);
+    UpdateScrollBars();
+    for (Win32Waiting* child : std::exchange(waiting_, {})) child->ParentMade();
+  }
+
   static Win32ChildEvents* EventsOf(HWND child) {
     return reinterpret_cast<Win32ChildEvents*>(GetWindowLongPtrW(child, GWLP_USERDATA));
   }
@@ -319,24 +354,51 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
   }
 
   // Each bar shows while the range exceeds the client area that the bars leave; one bar showing
-  // can make the other needed.
+  // can make the other needed. `client` is the client area without bars.
+  struct Bars {
+    bool horizontal = false;
+    bool vertical = false;
+    int pageWidth = 0;
+    int pageHeight = 0;
+  };
+  Bars Needed(backend::Size client) const {
+    const int barWidth = GetSystemMetrics(SM_CXVSCROLL);
+    const int barHeight = GetSystemMetrics(SM_CYHSCROLL);
+    Bars bars;
+    bars.horizontal = range_.width > client.width;
+    bars.vertical = range_.height > client.height;
+    if (bars.vertical && !bars.horizontal) bars.horizontal = range_.width > client.width - barWidth;
+    if (bars.horizontal && !bars.vertical)
+      bars.vertical = range_.height > client.height - barHeight;
+    bars.pageWidth = client.width - (bars.vertical ? barWidth : 0);
+    bars.pageHeight = client.height - (bars.horizontal ? barHeight : 0);
+    return bars;
+  }
+  static constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  // The client area, without bars, that the window's bounds will leave once it is made.
+  backend::Size Unmade() const {
+    if (!bounds_) return {};
+    RECT frame{};
+    AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
+    return {std::max<int>(bounds_->right - bounds_->left - (frame.right - frame.left), 0),
+            std::max<int>(bounds_->bottom - bounds_->top - (frame.bottom - frame.top), 0)};
+  }
+
   void UpdateScrollBars() {
+    if (window_ == nullptr) {
+      const backend::Size client = ClientSize();
+      position_ = Clamped(position_, client.width, client.height);
+      return;
+    }
     if (updatingBars_) return;
     updatingBars_ = true;
     const OwnChange own(*this);
     const LONG style = GetWindowLongW(window_, GWL_STYLE);
     RECT client{};
     GetClientRect(window_, &client);
-    const int barWidth = GetSystemMetrics(SM_CXVSCROLL);
-    const int barHeight = GetSystemMetrics(SM_CYHSCROLL);
-    const int width = client.right + ((style & WS_VSCROLL) ? barWidth : 0);
-    const int height = client.bottom + ((style & WS_HSCROLL) ? barHeight : 0);
-    bool horizontal = range_.width > width;
-    bool vertical = range_.height > height;
-    if (vertical && !horizontal) horizontal = range_.width > width - barWidth;
-    if (horizontal && !vertical) vertical = range_.height > height - barHeight;
-    const int pageWidth = width - (vertical ? barWidth : 0);
-    const int pageHeight = height - (horizontal ? barHeight : 0);
+    const int width = client.right + ((style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+    const int height = client.bottom + ((style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+    const auto [horizontal, vertical, pageWidth, pageHeight] = Needed({width, height});
     // Each change of the bars redraws the frame: none is made that would leave them as the system
     // has them now. What it has is asked, not remembered: the system changes them itself too.
     if (Shown(SB_HORZ, style) == Kept(horizontal, range_.width, pageWidth) &&
@@ -373,6 +435,10 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
     const backend::Size client = ClientSize();
     target = Clamped(target, client.width, client.height);
     if (target == position_) return;
+    if (window_ == nullptr) {
+      position_ = target;
+      return;
+    }
     const int dx = position_.x - target.x;
     const int dy = position_.y - target.y;
     position_ = target;
@@ -403,6 +469,9 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
   TCustomForm& form_;
   HWND window_ = nullptr;
   HWND taskbar_ = nullptr;
+  std::optional<RECT> bounds_;
+  std::wstring caption_;
+  std::vector<Win32Waiting*> waiting_;
   HFONT font_ = nullptr;
   HBRUSH brush_ = GetSysColorBrush(COLOR_BTNFACE);
   bool ownBrush_ = false;
