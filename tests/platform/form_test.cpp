@@ -493,6 +493,32 @@ TEST(OwnershipTest, TheFormFreesItsControlsInTheOrderItTookThem) {
   EXPECT_EQ(log, (std::vector<std::string>{"B1", "B0", "B2"}));
 }
 
+// Controls come and go around the form's first show as they do before it: one freed before the
+// form is shown leaves nothing behind, and one asked of before it had a parent and one added
+// after the show take the keyboard and click like the rest.
+TEST(OwnershipTest, ControlsFreedBeforeTheShowOrAddedAfterItWorkAsTheRest) {
+  ThreeButtons three;
+  delete three.AddButton("Gone", 150, 40);
+  auto* early = new TButton(three.form.get());
+  EXPECT_FALSE(early->Focused());
+  early->SetParent(three.form.get());
+  early->SetBounds(150, 80, 60, 25);
+  driver::ShowAndActivate(*three.form);
+  TButton* late = three.AddButton("Late", 220, 40);
+  EXPECT_EQ(three.form->Controls().size(), 7u);
+  for (TButton* button : {early, late}) {
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    button->SetFocus();
+    ASSERT_TRUE(driver::WaitFor([&] { return button->Focused(); }));
+    // Focused, it is scrolled into view: the click lands where the user sees it.
+    driver::Click(*button);
+    EXPECT_TRUE(driver::WaitFor([&] { return clicks == 1; }));
+    button->OnClick = nullptr;
+  }
+  EXPECT_EQ(three.form->clicks, 0);
+}
+
 struct PlaceCase {
   const char* name;
   int left, top, width, height;
