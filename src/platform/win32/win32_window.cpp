@@ -89,7 +89,7 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
   }
   backend::Size ClientSize() const override {
     if (window_ == nullptr) {
-      const Bars bars = Needed(Unmade());
+      const Bars bars = Needed(ClientAtBounds());
       return {bars.pageWidth, bars.pageHeight};
     }
     RECT client{};
@@ -286,7 +286,7 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
   // then its children, waiting for it, go into it.
   void Make(HWND owner) {
     const OwnChange own(*this);
-    const Bars bars = Needed(Unmade());
+    const Bars bars = Needed(ClientAtBounds());
     const DWORD style =
         kStyle | (bars.horizontal ? WS_HSCROLL : 0) | (bars.vertical ? WS_VSCROLL : 0);
     const bool placed = bounds_.has_value();
@@ -353,14 +353,14 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
                info.nPage};
   }
 
-  // Each bar shows while the range exceeds the client area that the bars leave; one bar showing
-  // can make the other needed. `client` is the client area without bars.
   struct Bars {
     bool horizontal = false;
     bool vertical = false;
     int pageWidth = 0;
     int pageHeight = 0;
   };
+  // Each bar shows while the range exceeds the client area that the bars leave; one bar showing
+  // can make the other needed. `client` is the client area without bars.
   Bars Needed(backend::Size client) const {
     const int barWidth = GetSystemMetrics(SM_CXVSCROLL);
     const int barHeight = GetSystemMetrics(SM_CYHSCROLL);
@@ -375,8 +375,8 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
     return bars;
   }
   static constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-  // The client area, without bars, that the window's bounds will leave once it is made.
-  backend::Size Unmade() const {
+  // Before the window is made: the client area, without bars, that its bounds will leave.
+  backend::Size ClientAtBounds() const {
     if (!bounds_) return {};
     RECT frame{};
     AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
