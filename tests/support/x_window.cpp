@@ -160,6 +160,11 @@ std::string XWindow::WmState() const {
   return "";
 }
 
+bool XWindow::Viewable() const {
+  return session_->Tool({"xwininfo", "-id", id_}).find("Map State: IsViewable") !=
+         std::string::npos;
+}
+
 std::vector<std::string> XWindow::NetWmState() const {
   std::vector<std::string> atoms;
   std::istringstream in(PropertyValue(session_->Tool({"xprop", "-id", id_, "_NET_WM_STATE"})));

@@ -50,6 +50,8 @@ class XWindow {
   Rect Outer() const;
   // ICCCM WM_STATE: "Normal", "Iconic" or "Withdrawn".
   std::string WmState() const;
+  // Mapped, and so are the windows around it: what the user can see.
+  bool Viewable() const;
   // _NET_WM_STATE atoms, such as "_NET_WM_STATE_HIDDEN".
   std::vector<std::string> NetWmState() const;
   TextProperty Text(const std::string& property) const;

@@ -187,11 +187,13 @@ TEST_F(WineProgramTest, TheTaskbarShowsTheApplicationsTitle) {
 // the keyboard on the button, each time. The ways down: the X window manager's (its title bar's
 // button), Windows' own title bar and system menu (SC_MINIMIZE to the form), and Windows'
 // taskbar button (SC_MINIMIZE to the taskbar window, and SC_RESTORE to bring it back); the others
-// come back from the X taskbar's entry.
+// come back from the X taskbar's entry. Win+D, as the window manager shows the desktop, hides both
+// windows without minimising either, and Win+D again brings them back.
 struct MinimiseWay {
   const char* name;
   const char* sent_to;  // the window SC_MINIMIZE goes to; nullptr: the window manager iconifies
   bool restored_by_command;  // SC_RESTORE to the taskbar window, rather than its X entry activated
+  bool shows_desktop = false;  // the window manager's Win+D hides every window, Win+D again
 };
 
 void PrintTo(const MinimiseWay& way, std::ostream* out) { *out << way.name; }
@@ -211,17 +213,26 @@ TEST_P(WineTaskbarRestoreTest, MinimisedAndRestoredFromTheTaskbarItComesBackAsIt
   ASSERT_EQ(WaitUntilShown(view, result_), "");
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    if (way.sent_to == nullptr) {
-      session_->Tool({"xdotool", "windowminimize", "--sync", form.Id()});
+    if (way.shows_desktop) {
+      form.Key("super+d");
+      ASSERT_TRUE(PollUntil([&] { return !form.Viewable() && !taskbar.Viewable(); }))
+          << form.Describe();
+      form.Key("super+d");
     } else {
-      ASSERT_EQ(prefix_->Run(*session_, {SEND_SYS_COMMAND, way.sent_to, "minimize"}).status.code,
-                0);
-    }
-    ASSERT_TRUE(ReachesState(taskbar, StartUp{"Minimised", 0, false, true})) << taskbar.Describe();
-    if (way.restored_by_command) {
-      ASSERT_EQ(prefix_->Run(*session_, {SEND_SYS_COMMAND, "smoothing", "restore"}).status.code, 0);
-    } else {
-      taskbar.Activate();
+      if (way.sent_to == nullptr) {
+        session_->Tool({"xdotool", "windowminimize", "--sync", form.Id()});
+      } else {
+        ASSERT_EQ(prefix_->Run(*session_, {SEND_SYS_COMMAND, way.sent_to, "minimize"}).status.code,
+                  0);
+      }
+      ASSERT_TRUE(ReachesState(taskbar, StartUp{"Minimised", 0, false, true}))
+          << taskbar.Describe();
+      if (way.restored_by_command) {
+        ASSERT_EQ(prefix_->Run(*session_, {SEND_SYS_COMMAND, "smoothing", "restore"}).status.code,
+                  0);
+      } else {
+        taskbar.Activate();
+      }
     }
     ASSERT_TRUE(ReachesState(form, start_up)) << form.Describe();
     EXPECT_EQ(form.Outer(), outer);
@@ -241,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          StartUp{"Maximised", 3, true, false}),
                        ::testing::Values(MinimiseWay{"ByTheWindowManager", nullptr, false},
                                          MinimiseWay{"ByTheTitleBar", "Form1", false},
-                                         MinimiseWay{"ByTheTaskbarButton", "smoothing", true})),
+                                         MinimiseWay{"ByTheTaskbarButton", "smoothing", true},
+                                         MinimiseWay{"ByShowingTheDesktop", nullptr, false, true})),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });
