@@ -290,9 +290,9 @@ TEST_F(WineProgramTest, AScreenReaderNamesAndDescribesTheControls) {
   EXPECT_EQ(WaitForExit().code, 0) << prefix_->Output();
 }
 
-// Scrolled sideways by the bar's arrow and by a fast drag of its thumb, the children move
-// together: no frame leaves one view's pixels over another's, and Space still shows the result
-// exactly where it now lies.
+// Scrolled sideways by the bar's arrow, by a fast drag of its thumb and by a page, and up by the
+// wheel, the children move together: no frame leaves one view's pixels over another's, and Space
+// still shows the result exactly where it now lies.
 TEST_F(WineProgramTest, ScrollingSidewaysShowsEveryPixelOfBothPictures) {
   Start();
   const XWindow window = XWindow::Find(*session_, program_->Pid(), "Form1");
@@ -325,6 +325,23 @@ TEST_F(WineProgramTest, ScrollingSidewaysShowsEveryPixelOfBothPictures) {
   session_->Tool({"xdotool", "mouseup", "1"});
   ASSERT_TRUE(PollUntil([&] { return (view = ScrolledView()).scroll_x > before.scroll_x; }));
   EXPECT_EQ(WaitUntilShown(view, result_), "") << "after the thumb's drag to " << view.scroll_x;
+
+  // A click in the trough just left of the right arrow pages on, here to the content's end.
+  move_to(bar.x + bar.width - arrow - 2, middle);
+  session_->Tool({"xdotool", "click", "1"});
+  const int end = kContentRight - view.viewport_width;
+  ASSERT_TRUE(PollUntil([&] { return (view = ScrolledView()).scroll_x == end; }))
+      << "paged to " << view.scroll_x << ", not " << end;
+  EXPECT_EQ(WaitUntilShown(view, result_), "") << "after a page on";
+
+  // The wheel turned up over Image1 scrolls three lines up.
+  move_to(view.client.x + 40, view.client.y + 40);
+  session_->Tool({"xdotool", "click", "4"});
+  const int up = std::max(opening.scroll_y - 3 * 16, 0);
+  ASSERT_TRUE(PollUntil([&] { return (view = ScrolledView()).scroll_y == up; }))
+      << "wheeled to " << view.scroll_y << ", not " << up;
+  EXPECT_EQ(view.scroll_x, end);
+  EXPECT_EQ(WaitUntilShown(view, result_), "") << "after the wheel";
 
   window.Key("space");
   EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");
