@@ -16,6 +16,13 @@ namespace {
 constexpr IID kAccessibleInterface = {
     0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 
+template <class Function>
+Function* Find(HMODULE module, const char* name) {
+  if (module == nullptr) return nullptr;
+  // Through void (*)(): the one function pointer type every other converts from without a word.
+  return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
 struct AccessibilityFunctions {
   decltype(CreateStdAccessibleObject)* createStandard = nullptr;
   decltype(LresultFromObject)* resultFromObject = nullptr;
@@ -30,10 +37,10 @@ const AccessibilityFunctions& Functions() {
     const HMODULE com = LoadLibraryW(L"ole32.dll");
     const HMODULE automation = LoadLibraryW(L"oleaut32.dll");
     f.createStandard =
-        FindFunction<decltype(CreateStdAccessibleObject)>(oleacc, "CreateStdAccessibleObject");
-    f.resultFromObject = FindFunction<decltype(LresultFromObject)>(oleacc, "LresultFromObject");
-    f.allocateString = FindFunction<decltype(SysAllocString)>(automation, "SysAllocString");
-    auto* initialize = FindFunction<decltype(CoInitializeEx)>(com, "CoInitializeEx");
+        Find<decltype(CreateStdAccessibleObject)>(oleacc, "CreateStdAccessibleObject");
+    f.resultFromObject = Find<decltype(LresultFromObject)>(oleacc, "LresultFromObject");
+    f.allocateString = Find<decltype(SysAllocString)>(automation, "SysAllocString");
+    auto* initialize = Find<decltype(CoInitializeEx)>(com, "CoInitializeEx");
     // The object is marshalled to the reader, which needs an apartment on this thread, the
     // windows' own.
     const bool apartment =

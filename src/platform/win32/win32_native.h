@@ -130,15 +130,6 @@ LRESULT ReceiveOrPass(Receive receive, Otherwise otherwise) {
   return otherwise();
 }
 
-// A function of a module loaded at the first need, nullptr where the module or the function is
-// missing.
-template <class Function>
-Function* FindFunction(HMODULE module, const char* name) {
-  if (module == nullptr) return nullptr;
-  // Through void (*)(): the one function pointer type every other converts from without a word.
-  return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
 // The layout of a raster's words, which a 32-bit DIB of rows from the top shares.
 inline BITMAPINFO TopDownDibFormat(int width, int height) {
   BITMAPINFO format{};

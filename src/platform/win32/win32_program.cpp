@@ -40,12 +40,8 @@ std::optional<std::string> os::ProgramFilePath() {
 std::string_view os::PathSeparators() { return "\\/"; }
 
 std::vector<std::string> os::ProgramCommandLine() {
-  // shell32, and the libraries it brings, loaded here rather than imported: a start that never
-  // asks does not load them.
-  static auto* const split = FindFunction<decltype(CommandLineToArgvW)>(
-      LoadLibraryW(L"shell32.dll"), "CommandLineToArgvW");
   int count = 0;
-  LPWSTR* words = split != nullptr ? split(GetCommandLineW(), &count) : nullptr;
+  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> result;
   if (words == nullptr) return result;
   for (int i = 0; i < count; ++i) result.push_back(Utf8(words[i]));
