@@ -12,8 +12,10 @@
 //
 //   wine_bench [iterations]
 //
-// WINE_BENCH_BASELINE=<another build's smoothing.exe> adds that build to the same rotation, for a
-// change measured side by side with what it changes.
+// WINE_BENCH_BASELINE=<another build's smoothing.exe>[:<another>...] adds each to the same
+// rotation, for a change measured side by side with what it changes: any program showing the same
+// window, a variant of the twin too, with the median of each iteration's ratio against the
+// program, the twin and the bare window.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/gui/median.h"
@@ -118,8 +121,13 @@ int main(int argc, char** argv) {
   Samples program;
   Samples twin;
   Samples bare;
-  Samples baseline;
-  const char* const baseline_file = std::getenv("WINE_BENCH_BASELINE");
+  // Each baseline's file, and what its launches measured.
+  std::vector<std::pair<std::string, Samples>> baselines;
+  if (const char* const files = std::getenv("WINE_BENCH_BASELINE")) {
+    std::istringstream list(files);
+    for (std::string file; std::getline(list, file, ':');)
+      if (!file.empty()) baselines.push_back({file, {}});
+  }
   std::vector<double> floor;
   // The program and the twin show the same window: the same rows tell that each has painted.
   const auto measure_window = [&](const char* file, Samples& samples) {
@@ -153,8 +161,8 @@ int main(int argc, char** argv) {
       [&] { measure_window(TWIN_WINDOW, twin); },
       measure_bare,
   };
-  if (baseline_file != nullptr && *baseline_file != '\0')
-    measures.emplace_back([&] { measure_window(baseline_file, baseline); });
+  for (auto& [file, samples] : baselines)
+    measures.emplace_back([&] { measure_window(file.c_str(), samples); });
   for (int i = 0; i < iterations; ++i) {
     // Each goes first, second, third... as often as the others.
     const std::size_t count = measures.size();
@@ -178,18 +186,24 @@ int main(int argc, char** argv) {
   std::printf("| Space to first result pixel | %.2f ms | %.2f ms | | %.2fx | |\n", space,
               twin_space, space / twin_space);
   std::printf("| one read of that pixel (floor) | %.3f ms | | | | |\n", Median(floor));
-  std::printf("\nPainted, the median of each iteration's ratio: program / twin %.3fx\n",
-              PairedRatio(program.painted, twin.painted));
-  if (!baseline.painted.empty()) {
-    const double baseline_painted = Median(baseline.painted);
+  std::printf(
+      "\nPainted, the median of each iteration's ratio: program / twin %.3fx, program / bare "
+      "%.3fx, twin / bare %.3fx\n",
+      PairedRatio(program.painted, twin.painted), PairedRatio(program.painted, bare.painted),
+      PairedRatio(twin.painted, bare.painted));
+  if (!baselines.empty()) {
     std::printf(
-        "\n| %s | painted | Space | program / it, painted | it / twin, painted | program / it, "
-        "each iteration |\n"
-        "|---|---|---|---|---|---|\n",
-        baseline_file);
-    std::printf("| | %.1f ms | %.2f ms | %.2fx | %.2fx | %.3fx |\n", baseline_painted,
-                Median(baseline.space), painted / baseline_painted, baseline_painted / twin_painted,
-                PairedRatio(program.painted, baseline.painted));
+        "\n| baseline | painted | Space | program / it, painted | it / twin, painted |"
+        " program / it, each iteration | it / twin, each iteration | it / bare, each iteration |\n"
+        "|---|---|---|---|---|---|---|---|\n");
+  }
+  for (const auto& [file, samples] : baselines) {
+    const double baseline_painted = Median(samples.painted);
+    std::printf("| %s | %.1f ms | %.2f ms | %.2fx | %.2fx | %.3fx | %.3fx | %.3fx |\n",
+                file.c_str(), baseline_painted, Median(samples.space), painted / baseline_painted,
+                baseline_painted / twin_painted, PairedRatio(program.painted, samples.painted),
+                PairedRatio(samples.painted, twin.painted),
+                PairedRatio(samples.painted, bare.painted));
   }
   return 0;
 }
