@@ -28,6 +28,8 @@ namespace {
 using smoothing::Raster;
 
 constexpr Rect kStoredBounds{192, 114, 696, 480};
+// How far an arrow of a scroll bar, or one line of the wheel, scrolls.
+constexpr int kLine = 16;
 
 class WineProgramTest : public SessionTest {
  protected:
@@ -184,16 +186,18 @@ TEST_F(WineProgramTest, TheTaskbarShowsTheApplicationsTitle) {
 
 // Minimised by the user, the form goes down with the taskbar window; brought back from the
 // taskbar it comes back as it was, maximised or at its place and size, with the view it had and
-// the keyboard on the button, each time. The ways down: the X window manager's (its title bar's
-// button), Windows' own title bar and system menu (SC_MINIMIZE to the form), and Windows'
-// taskbar button (SC_MINIMIZE to the taskbar window, and SC_RESTORE to bring it back); the others
-// come back from the X taskbar's entry. Win+D, as the window manager shows the desktop, hides both
-// windows without minimising either, and Win+D again brings them back.
+// the keyboard on the button, each time, whichever way it went down: the X window manager's (its
+// title bar's button), Windows' own title bar and system menu, Windows' taskbar button, or Win+D,
+// which hides both windows without minimising either.
 struct MinimiseWay {
+  enum Down {
+    kWindowManager,  // its iconify, back from the X taskbar's entry
+    kTitleBar,       // SC_MINIMIZE to the form, back from the X taskbar's entry
+    kTaskbarButton,  // SC_MINIMIZE to the taskbar window, back by SC_RESTORE to it
+    kShowDesktop,    // Win+D, back by Win+D again
+  };
   const char* name;
-  const char* sent_to;  // the window SC_MINIMIZE goes to; nullptr: the window manager iconifies
-  bool restored_by_command;  // SC_RESTORE to the taskbar window, rather than its X entry activated
-  bool shows_desktop = false;  // the window manager's Win+D hides every window, Win+D again
+  Down down;
 };
 
 void PrintTo(const MinimiseWay& way, std::ostream* out) { *out << way.name; }
@@ -213,21 +217,21 @@ TEST_P(WineTaskbarRestoreTest, MinimisedAndRestoredFromTheTaskbarItComesBackAsIt
   ASSERT_EQ(WaitUntilShown(view, result_), "");
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    if (way.shows_desktop) {
+    if (way.down == MinimiseWay::kShowDesktop) {
       form.Key("super+d");
       ASSERT_TRUE(PollUntil([&] { return !form.Viewable() && !taskbar.Viewable(); }))
           << form.Describe();
       form.Key("super+d");
     } else {
-      if (way.sent_to == nullptr) {
+      if (way.down == MinimiseWay::kWindowManager) {
         session_->Tool({"xdotool", "windowminimize", "--sync", form.Id()});
       } else {
-        ASSERT_EQ(prefix_->Run(*session_, {SEND_SYS_COMMAND, way.sent_to, "minimize"}).status.code,
-                  0);
+        const char* to = way.down == MinimiseWay::kTitleBar ? "Form1" : "smoothing";
+        ASSERT_EQ(prefix_->Run(*session_, {SEND_SYS_COMMAND, to, "minimize"}).status.code, 0);
       }
       ASSERT_TRUE(ReachesState(taskbar, StartUp{"Minimised", 0, false, true}))
           << taskbar.Describe();
-      if (way.restored_by_command) {
+      if (way.down == MinimiseWay::kTaskbarButton) {
         ASSERT_EQ(prefix_->Run(*session_, {SEND_SYS_COMMAND, "smoothing", "restore"}).status.code,
                   0);
       } else {
@@ -248,12 +252,12 @@ TEST_P(WineTaskbarRestoreTest, MinimisedAndRestoredFromTheTaskbarItComesBackAsIt
 
 INSTANTIATE_TEST_SUITE_P(
     , WineTaskbarRestoreTest,
-    ::testing::Combine(::testing::Values(StartUp{"Normal", 1, false, false},
-                                         StartUp{"Maximised", 3, true, false}),
-                       ::testing::Values(MinimiseWay{"ByTheWindowManager", nullptr, false},
-                                         MinimiseWay{"ByTheTitleBar", "Form1", false},
-                                         MinimiseWay{"ByTheTaskbarButton", "smoothing", true},
-                                         MinimiseWay{"ByShowingTheDesktop", nullptr, false, true})),
+    ::testing::Combine(
+        ::testing::Values(StartUp{"Normal", 1, false, false}, StartUp{"Maximised", 3, true, false}),
+        ::testing::Values(MinimiseWay{"ByTheWindowManager", MinimiseWay::kWindowManager},
+                          MinimiseWay{"ByTheTitleBar", MinimiseWay::kTitleBar},
+                          MinimiseWay{"ByTheTaskbarButton", MinimiseWay::kTaskbarButton},
+                          MinimiseWay{"ByShowingTheDesktop", MinimiseWay::kShowDesktop})),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });
@@ -313,7 +317,7 @@ TEST_F(WineProgramTest, ScrollingSidewaysShowsEveryPixelOfBothPictures) {
   session_->Tool({"xdotool", "click", "1"});
   View view;
   ASSERT_TRUE(PollUntil([&] { return (view = ScrolledView()).scroll_x != 0; }));
-  EXPECT_EQ(view.scroll_x, 16);
+  EXPECT_EQ(view.scroll_x, kLine);
   EXPECT_EQ(view.scroll_y, opening.scroll_y);
   EXPECT_EQ(WaitUntilShown(view, result_), "") << "after one click on the arrow";
 
@@ -337,7 +341,7 @@ TEST_F(WineProgramTest, ScrollingSidewaysShowsEveryPixelOfBothPictures) {
   // The wheel turned up over Image1 scrolls three lines up.
   move_to(view.client.x + 40, view.client.y + 40);
   session_->Tool({"xdotool", "click", "4"});
-  const int up = std::max(opening.scroll_y - 3 * 16, 0);
+  const int up = std::max(opening.scroll_y - 3 * kLine, 0);
   ASSERT_TRUE(PollUntil([&] { return (view = ScrolledView()).scroll_y == up; }))
       << "wheeled to " << view.scroll_y << ", not " << up;
   EXPECT_EQ(view.scroll_x, end);
