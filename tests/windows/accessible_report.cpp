@@ -1,16 +1,19 @@
 // accessible_report read|press <title>: the children of the top-level window titled <title> as a
-// screen reader sees them through MSAA (AccessibleObjectFromWindow), for the end-to-end tests.
-// - read: for each child, one line of tab-separated "<window class> <role> <name> <description>
-//   <default action>", the role as its number and each text empty where there is none;
-// - press: does the default action of the child that is a button.
-// Exit code 1 when there is no such window or a child gives no object.
+// screen reader finds them through MSAA, from the window's client object (AccessibleChildren),
+// for the end-to-end tests:
+// - read: for each child, one line of tab-separated "<role> <name> <description> <default action>
+//   <left> <top> <width> <height>", the role as its number, each text empty where there is none,
+//   the place in the window's client area;
+// - press: does the default action of the child that is a push button.
+// A child that is a window of its own is read from that window's client object, as a reader
+// reads it; one that is not, from the window's object, by its number. Exit code 1 when there is
+// no such window or a child cannot be read.
 #include <oleacc.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
-
-#include "windows/window_text.h"
+#include <vector>
 
 namespace {
 
@@ -36,6 +39,44 @@ std::wstring TextOf(IAccessible* accessible, Getter get, const VARIANT& child) {
   return taken;
 }
 
+VARIANT Number(long value) {
+  VARIANT number;
+  VariantInit(&number);
+  number.vt = VT_I4;
+  number.lVal = value;
+  return number;
+}
+
+IAccessible* ClientObject(HWND window) {
+  IAccessible* accessible = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
+                                        kAccessibleInterface,
+                                        reinterpret_cast<void**>(&accessible))))
+    return nullptr;
+  return accessible;
+}
+
+bool Read(HWND window, IAccessible* child, const VARIANT& id, bool press) {
+  VARIANT role;
+  VariantInit(&role);
+  const long number = SUCCEEDED(child->get_accRole(id, &role)) && role.vt == VT_I4 ? role.lVal : -1;
+  VariantClear(&role);
+  if (press) return number != ROLE_SYSTEM_PUSHBUTTON || SUCCEEDED(child->accDoDefaultAction(id));
+  long left = 0;
+  long top = 0;
+  long width = 0;
+  long height = 0;
+  if (FAILED(child->accLocation(&left, &top, &width, &height, id))) return false;
+  POINT corner{left, top};
+  ScreenToClient(window, &corner);
+  std::printf("%ld\t%s\t%s\t%s\t%ld\t%ld\t%ld\t%ld\n", number,
+              Utf8(TextOf(child, &IAccessible::get_accName, id)).c_str(),
+              Utf8(TextOf(child, &IAccessible::get_accDescription, id)).c_str(),
+              Utf8(TextOf(child, &IAccessible::get_accDefaultAction, id)).c_str(), corner.x,
+              corner.y, width, height);
+  return true;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -44,39 +85,48 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   const bool press = std::wstring(argv[1]) == L"press";
+  // The places as the program, aware of each monitor's resolution, has them.
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  HWND window = FindWindowW(nullptr, argv[2]);
-  if (window == nullptr) return 1;
-  VARIANT self;
-  VariantInit(&self);
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
+  const HWND window = FindWindowW(nullptr, argv[2]);
+  IAccessible* form = window != nullptr ? ClientObject(window) : nullptr;
+  if (form == nullptr) return 1;
   int status = 0;
-  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
-       child = GetWindow(child, GW_HWNDNEXT)) {
-    IAccessible* accessible = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(child, static_cast<DWORD>(OBJID_CLIENT),
-                                          kAccessibleInterface,
-                                          reinterpret_cast<void**>(&accessible)))) {
-      status = 1;
-      continue;
-    }
-    const std::wstring name = TextOf(accessible, &IAccessible::get_accName, self);
-    const std::wstring description = TextOf(accessible, &IAccessible::get_accDescription, self);
-    const std::wstring action = TextOf(accessible, &IAccessible::get_accDefaultAction, self);
-    VARIANT role;
-    VariantInit(&role);
-    const long role_number =
-        SUCCEEDED(accessible->get_accRole(self, &role)) && role.vt == VT_I4 ? role.lVal : -1;
-    VariantClear(&role);
-    if (press && role_number == ROLE_SYSTEM_PUSHBUTTON) {
-      if (FAILED(accessible->accDoDefaultAction(self))) status = 1;
-    } else if (!press) {
-      std::printf("%s\t%ld\t%s\t%s\t%s\n", Utf8(ClassOf(child)).c_str(), role_number,
-                  Utf8(name).c_str(), Utf8(description).c_str(), Utf8(action).c_str());
-    }
-    accessible->Release();
+  long count = 0;
+  std::vector<VARIANT> children;
+  if (SUCCEEDED(form->get_accChildCount(&count)) && count > 0) {
+    children.resize(static_cast<std::size_t>(count));
+    long obtained = 0;
+    if (FAILED(AccessibleChildren(form, 0, count, children.data(), &obtained))) status = 1;
+    children.resize(static_cast<std::size_t>(obtained));
   }
+  for (VARIANT& child : children) {
+    if (child.vt == VT_DISPATCH) {
+      // A window's own object: what a reader reads is its client object.
+      HWND own = nullptr;
+      IAccessible* object = nullptr;
+      if (child.pdispVal != nullptr &&
+          SUCCEEDED(child.pdispVal->QueryInterface(kAccessibleInterface,
+                                                   reinterpret_cast<void**>(&object)))) {
+        if (SUCCEEDED(WindowFromAccessibleObject(object, &own)) && own != nullptr) {
+          IAccessible* client = ClientObject(own);
+          if (client == nullptr || !Read(window, client, Number(CHILDID_SELF), press)) status = 1;
+          if (client != nullptr) client->Release();
+        } else {
+          status = 1;
+        }
+        object->Release();
+      } else {
+        status = 1;
+      }
+    } else if (child.vt == VT_I4) {
+      if (!Read(window, form, child, press)) status = 1;
+    } else {
+      status = 1;
+    }
+    VariantClear(&child);
+  }
+  form->Release();
   CoUninitialize();
   return status;
 }

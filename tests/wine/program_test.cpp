@@ -30,6 +30,9 @@ using smoothing::Raster;
 constexpr Rect kStoredBounds{192, 114, 696, 480};
 // How far an arrow of a scroll bar, or one line of the wheel, scrolls.
 constexpr int kLine = 16;
+// MSAA's roles (ROLE_SYSTEM_...).
+constexpr long kGraphic = 40;
+constexpr long kPushButton = 43;
 
 class WineProgramTest : public SessionTest {
  protected:
@@ -52,7 +55,38 @@ class WineProgramTest : public SessionTest {
 
   // window_report's lines once it finds the window, empty if it never does.
   std::vector<std::string> Report(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv{WINDOW_REPORT};
+    return ToolLines(WINDOW_REPORT, arguments);
+  }
+
+  // What a screen reader finds in Form1 (accessible_report read), each child's place in the
+  // client area.
+  struct Seen {
+    long role = 0;
+    std::string texts;  // name, description and default action, tab-separated
+    Rect place;
+  };
+  std::vector<Seen> ReadAsScreenReader() {
+    std::vector<Seen> children;
+    for (const std::string& line : ToolLines(ACCESSIBLE_REPORT, {"read", "Form1"})) {
+      std::vector<std::string> fields;
+      std::istringstream in(line);
+      for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+      if (fields.size() != 8) {
+        ADD_FAILURE() << "not a child: " << line;
+        continue;
+      }
+      children.push_back({std::stol(fields[0]),
+                          fields[1] + '\t' + fields[2] + '\t' + fields[3],
+                          {std::stoi(fields[4]), std::stoi(fields[5]), std::stoi(fields[6]),
+                           std::stoi(fields[7])}});
+    }
+    return children;
+  }
+
+  // A Windows tool's lines once it succeeds, empty if it never does.
+  std::vector<std::string> ToolLines(const std::string& tool,
+                                     const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{tool};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> lines;
     PollUntil([&] {
@@ -94,17 +128,13 @@ class WineProgramTest : public SessionTest {
     return view;
   }
 
-  // The view as scrolled now, read from where Windows has Image1 (the leftmost child).
+  // The view as scrolled now, read from where a screen reader finds Image1 (the leftmost
+  // graphic): Wine tells no other process a window's scroll position.
   View ScrolledView() {
     View view = ViewOf("Form1", 0);
     std::optional<Rect> image1;
-    for (const std::string& line : Report({"controls", "Form1"})) {
-      std::istringstream in(line);
-      std::string kind;
-      Rect place;
-      in >> kind >> place.x >> place.y >> place.width >> place.height;
-      if (kind != "Button" && (!image1 || place.x < image1->x)) image1 = place;
-    }
+    for (const Seen& child : ReadAsScreenReader())
+      if (child.role == kGraphic && (!image1 || child.place.x < image1->x)) image1 = child.place;
     if (!image1) {
       ADD_FAILURE() << "Form1 has no picture";
       return view;
@@ -263,31 +293,35 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // What a screen reader reads through MSAA, as from another process: the pictures are graphics
-// with their stored names and descriptions, the button a push button named by its caption, whose
-// default action smooths.
+// with their stored names and descriptions where they show, the button a push button named by its
+// caption, whose default action smooths.
 TEST_F(WineProgramTest, AScreenReaderNamesAndDescribesTheControls) {
   Start();
   const XWindow window = XWindow::Find(*session_, program_->Pid(), "Form1");
   const View view = OpeningView();
   ASSERT_EQ(WaitUntilShown(view, result_), "");
-  const ToolOutput read = prefix_->Run(*session_, {ACCESSIBLE_REPORT, "read", "Form1"});
-  EXPECT_EQ(read.status.code, 0);
-  std::vector<std::string> lines;
-  std::istringstream in(read.out);
-  for (std::string line; std::getline(in, line);) {
-    if (line.ends_with('\r')) line.pop_back();
-    lines.push_back(line);
-  }
-  std::sort(lines.begin(), lines.end());
-  // ROLE_SYSTEM_GRAPHIC is 40, ROLE_SYSTEM_PUSHBUTTON 43.
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "Button\t43\tButton1\tSmooths the source photograph into the result "
-                       "picture\tPress",
-                       "SmoothingImage\t40\tResult picture\tSolid teal until the button is "
-                       "pressed, then the smoothed copy of the source photograph\t",
-                       "SmoothingImage\t40\tSource photograph\tThe built-in noisy grayscale "
-                       "photograph that the button smooths\t",
-                   }));
+  std::vector<std::tuple<long, std::string, Rect>> children;
+  for (const Seen& child : ReadAsScreenReader())
+    children.emplace_back(child.role, child.texts, child.place);
+  std::sort(children.begin(), children.end(),
+            [](const auto& a, const auto& b) { return std::get<1>(a) < std::get<1>(b); });
+  const auto at = [&](int left, int top, int width, int height) {
+    return Rect{left - view.scroll_x, top - view.scroll_y, width, height};
+  };
+  EXPECT_EQ(
+      children,
+      (std::vector<std::tuple<long, std::string, Rect>>{
+          {kPushButton, "Button1\tSmooths the source photograph into the result picture\tPress",
+           at(kButton.x, kButton.y, kButton.width, kButton.height)},
+          {kGraphic,
+           "Result picture\tSolid teal until the button is pressed, then the smoothed copy "
+           "of the source photograph\t",
+           at(kImage2Left, kPictureTop, 500, 375)},
+          {kGraphic,
+           "Source photograph\tThe built-in noisy grayscale photograph that the button "
+           "smooths\t",
+           at(kImage1Left, kPictureTop, 500, 375)},
+      }));
   EXPECT_EQ(prefix_->Run(*session_, {ACCESSIBLE_REPORT, "press", "Form1"}).status.code, 0);
   EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");
   window.Close();
@@ -458,13 +492,8 @@ class WineLayoutTest : public WineProgramTest {
   Layout ReadLayout() {
     std::vector<Rect> images;
     std::vector<Rect> buttons;
-    for (const std::string& line : Report({"controls", "Form1"})) {
-      std::istringstream in(line);
-      std::string kind;
-      Rect place;
-      in >> kind >> place.x >> place.y >> place.width >> place.height;
-      (kind == "Button" ? buttons : images).push_back(place);
-    }
+    for (const Seen& child : ReadAsScreenReader())
+      (child.role == kPushButton ? buttons : images).push_back(child.place);
     if (images.size() != 2 || buttons.size() != 1) {
       ADD_FAILURE() << images.size() << " pictures and " << buttons.size() << " buttons";
       return {};

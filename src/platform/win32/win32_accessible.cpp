@@ -1,12 +1,14 @@
 // The controls as screen readers see them through MSAA (and UI Automation, which bridges it): the
-// system's own object for each control's window, which keeps location, focus and state, with the
-// control's role, name, description and default action put over it. oleacc, ole32 and oleaut32
-// are loaded at the first question, so that a start nobody reads pays nothing for them.
+// system's own object for each window, which keeps location, focus and state, with the control's
+// role, name, description and default action put over it; the controls a window paints are
+// simple elements of its object, after its child windows. oleacc, ole32 and oleaut32 are loaded
+// at the first question, so that a start nobody reads pays nothing for them.
 #include <oleacc.h>
 
 #include <atomic>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/win32/win32_native.h"
 
@@ -26,6 +28,7 @@ Function* Find(HMODULE module, const char* name) {
 struct AccessibilityFunctions {
   decltype(CreateStdAccessibleObject)* createStandard = nullptr;
   decltype(LresultFromObject)* resultFromObject = nullptr;
+  decltype(AccessibleObjectFromWindow)* objectFromWindow = nullptr;
   decltype(SysAllocString)* allocateString = nullptr;
   bool ready = false;
 };
@@ -39,6 +42,8 @@ const AccessibilityFunctions& Functions() {
     f.createStandard =
         Find<decltype(CreateStdAccessibleObject)>(oleacc, "CreateStdAccessibleObject");
     f.resultFromObject = Find<decltype(LresultFromObject)>(oleacc, "LresultFromObject");
+    f.objectFromWindow =
+        Find<decltype(AccessibleObjectFromWindow)>(oleacc, "AccessibleObjectFromWindow");
     f.allocateString = Find<decltype(SysAllocString)>(automation, "SysAllocString");
     auto* initialize = Find<decltype(CoInitializeEx)>(com, "CoInitializeEx");
     // The object is marshalled to the reader, which needs an apartment on this thread, the
@@ -46,7 +51,7 @@ const AccessibilityFunctions& Functions() {
     const bool apartment =
         initialize != nullptr && SUCCEEDED(initialize(nullptr, COINIT_APARTMENTTHREADED));
     f.ready = apartment && f.createStandard != nullptr && f.resultFromObject != nullptr &&
-              f.allocateString != nullptr;
+              f.objectFromWindow != nullptr && f.allocateString != nullptr;
     return f;
   }();
   return functions;
@@ -54,12 +59,42 @@ const AccessibilityFunctions& Functions() {
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
-// The control of the window, looked up at each question: a reader may keep the object longer than
-// the control lives.
-Win32Accessible* ControlOf(HWND window) {
+// What shows the window, looked up at each question: a reader may keep the object longer than the
+// control lives.
+Win32WindowEvents* EventsOf(HWND window) {
   if (!IsWindow(window)) return nullptr;
-  auto* events = reinterpret_cast<Win32ChildEvents*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  return events != nullptr ? dynamic_cast<Win32Accessible*>(events) : nullptr;
+  return reinterpret_cast<Win32WindowEvents*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+// The windowed control the window shows; nullptr for a form, of which the system says all.
+Win32Accessible* ControlOf(HWND window) { return dynamic_cast<Win32Accessible*>(EventsOf(window)); }
+
+// The controls the window paints, in the order they are painted.
+std::vector<Win32Painted*> PaintedIn(HWND window) {
+  const auto* parent = dynamic_cast<const Win32Parent*>(EventsOf(window));
+  return parent != nullptr ? parent->Painted() : std::vector<Win32Painted*>();
+}
+
+long ChildWindowCount(HWND window) {
+  long count = 0;
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT))
+    ++count;
+  return count;
+}
+
+HWND ChildWindow(HWND window, long number) {
+  HWND child = GetWindow(window, GW_CHILD);
+  for (long i = 1; child != nullptr && i < number; ++i) child = GetWindow(child, GW_HWNDNEXT);
+  return child;
+}
+
+VARIANT Number(long value) {
+  VARIANT number;
+  VariantInit(&number);
+  number.vt = VT_I4;
+  number.lVal = value;
+  return number;
 }
 
 HRESULT Text(const std::wstring& text, BSTR* out) {
@@ -70,7 +105,9 @@ HRESULT Text(const std::wstring& text, BSTR* out) {
   return *out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
-// The system's object, with what the control says of itself in front of it.
+// The system's object, with what the control says of itself and of the controls it paints in front
+// of it. Children are numbered as the system numbers them, the child windows from 1, then the
+// painted controls.
 class ControlAccessible final : public IAccessible {
  public:
   ControlAccessible(HWND window, IAccessible* system) : window_(window), system_(system) {}
@@ -115,10 +152,19 @@ class ControlAccessible final : public IAccessible {
     return system_->get_accParent(parent);
   }
   HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
-    return system_->get_accChildCount(count);
+    if (count == nullptr) return E_INVALIDARG;
+    *count = ChildWindowCount(window_) + static_cast<long>(PaintedIn(window_).size());
+    return S_OK;
   }
+  // A child window is an object of its own, a painted control a simple element of this one.
   HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override {
-    return system_->get_accChild(child, object);
+    if (object == nullptr) return E_INVALIDARG;
+    *object = nullptr;
+    if (child.vt != VT_I4 || child.lVal <= 0) return system_->get_accChild(child, object);
+    if (const HWND childWindow = ChildWindow(window_, child.lVal))
+      return Functions().objectFromWindow(childWindow, static_cast<DWORD>(OBJID_WINDOW),
+                                          IID_IDispatch, reinterpret_cast<void**>(object));
+    return PaintedChild(child) != nullptr ? S_FALSE : E_INVALIDARG;
   }
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
     Win32Accessible* control = Answering(child);
@@ -142,7 +188,18 @@ class ControlAccessible final : public IAccessible {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
-    return system_->get_accState(child, state);
+    const Win32Painted* painted = PaintedChild(child);
+    if (painted == nullptr) return system_->get_accState(child, state);
+    if (state == nullptr) return E_INVALIDARG;
+    RECT client;
+    RECT overlap;
+    GetClientRect(window_, &client);
+    const RECT place = painted->Place();
+    state->vt = VT_I4;
+    state->lVal = STATE_SYSTEM_READONLY;
+    if (!IsWindowVisible(window_)) state->lVal |= STATE_SYSTEM_INVISIBLE;
+    if (!IntersectRect(&overlap, &place, &client)) state->lVal |= STATE_SYSTEM_OFFSCREEN;
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
     return system_->get_accHelp(child, help);
@@ -168,15 +225,62 @@ class ControlAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
     return system_->accSelect(flags, child);
   }
+  // On the screen, as the system gives a window's.
   HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height,
                                         VARIANT child) override {
-    return system_->accLocation(left, top, width, height, child);
+    const Win32Painted* painted = PaintedChild(child);
+    if (painted == nullptr) return system_->accLocation(left, top, width, height, child);
+    if (left == nullptr || top == nullptr || width == nullptr || height == nullptr)
+      return E_INVALIDARG;
+    const RECT place = painted->Place();
+    POINT corner{place.left, place.top};
+    ClientToScreen(window_, &corner);
+    *left = corner.x;
+    *top = corner.y;
+    *width = place.right - place.left;
+    *height = place.bottom - place.top;
+    return S_OK;
   }
+  // Among the children in their numbers' order; the rest (the directions on the screen, say) as
+  // the system goes.
   HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
-    return system_->accNavigate(direction, start, end);
+    if (end == nullptr) return E_INVALIDARG;
+    const long count = ChildWindowCount(window_) + static_cast<long>(PaintedIn(window_).size());
+    long to = 0;
+    if (IsSelf(start) && direction == NAVDIR_FIRSTCHILD) to = 1;
+    if (IsSelf(start) && direction == NAVDIR_LASTCHILD) to = count;
+    if (PaintedChild(start) != nullptr && direction == NAVDIR_NEXT) to = start.lVal + 1;
+    if (PaintedChild(start) != nullptr && direction == NAVDIR_PREVIOUS) to = start.lVal - 1;
+    if (to == 0 && PaintedChild(start) == nullptr)
+      return system_->accNavigate(direction, start, end);
+    VariantInit(end);
+    if (to < 1 || to > count) return S_FALSE;
+    IDispatch* object = nullptr;
+    const VARIANT number = Number(to);
+    if (FAILED(get_accChild(number, &object))) return S_FALSE;
+    if (object == nullptr) {
+      *end = number;
+    } else {
+      end->vt = VT_DISPATCH;
+      end->pdispVal = object;
+    }
+    return S_OK;
   }
+  // The painted control on top at the point, where the system finds only this window.
   HRESULT STDMETHODCALLTYPE accHitTest(long left, long top, VARIANT* child) override {
-    return system_->accHitTest(left, top, child);
+    const HRESULT found = system_->accHitTest(left, top, child);
+    if (found != S_OK || child == nullptr || !IsSelf(*child)) return found;
+    POINT point{left, top};
+    ScreenToClient(window_, &point);
+    const std::vector<Win32Painted*> painted = PaintedIn(window_);
+    for (std::size_t i = painted.size(); i-- > 0;) {
+      const RECT place = painted[i]->Place();
+      if (PtInRect(&place, point)) {
+        *child = Number(ChildWindowCount(window_) + static_cast<long>(i) + 1);
+        break;
+      }
+    }
+    return found;
   }
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
     Win32Accessible* control = Answering(child);
@@ -193,10 +297,20 @@ class ControlAccessible final : public IAccessible {
   }
 
  private:
-  // The control, where the question is of the control itself and it still lives; otherwise the
-  // system's object answers.
+  // The control, where the question is of the window's control or of one it paints, and it still
+  // lives; otherwise the system's object answers.
   Win32Accessible* Answering(const VARIANT& child) const {
-    return IsSelf(child) ? ControlOf(window_) : nullptr;
+    if (IsSelf(child)) return ControlOf(window_);
+    return PaintedChild(child);
+  }
+
+  Win32Painted* PaintedChild(const VARIANT& child) const {
+    if (child.vt != VT_I4 || child.lVal <= 0) return nullptr;
+    const std::vector<Win32Painted*> painted = PaintedIn(window_);
+    const long index = child.lVal - ChildWindowCount(window_) - 1;
+    return index >= 0 && index < static_cast<long>(painted.size())
+               ? painted[static_cast<std::size_t>(index)]
+               : nullptr;
   }
 
   ~ControlAccessible() { system_->Release(); }
@@ -209,7 +323,8 @@ class ControlAccessible final : public IAccessible {
 }  // namespace
 
 std::optional<LRESULT> AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam) {
-  if (static_cast<LONG>(lParam) != OBJID_CLIENT || ControlOf(window) == nullptr)
+  if (static_cast<LONG>(lParam) != OBJID_CLIENT ||
+      (ControlOf(window) == nullptr && PaintedIn(window).empty()))
     return std::nullopt;
   const AccessibilityFunctions& functions = Functions();
   if (!functions.ready) return std::nullopt;

@@ -48,7 +48,6 @@ void backend::Initialize(std::string_view /*title*/) {
   if (initialized) return;
   initialized = true;
   FormWindowClass();
-  ImageWindowClass();
 }
 
 bool backend::Initialized() { return initialized; }

@@ -9,7 +9,7 @@
 
 namespace {
 
-class Win32Button : public Win32Child<backend::NativeButton>, public Win32ChildEvents {
+class Win32Button : public Win32Child<backend::NativeButton>, public Win32WindowEvents {
  public:
   explicit Win32Button(TButton& button)
       : Win32Child(L"BUTTON", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON),
@@ -41,14 +41,14 @@ class Win32Button : public Win32Child<backend::NativeButton>, public Win32ChildE
  private:
   void Made() override {
     SetWindowLongPtrW(Handle(), GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(static_cast<Win32ChildEvents*>(this)));
+                      reinterpret_cast<LONG_PTR>(static_cast<Win32WindowEvents*>(this)));
     previous_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
   }
 
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = static_cast<Win32Button*>(
-        reinterpret_cast<Win32ChildEvents*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
+        reinterpret_cast<Win32WindowEvents*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
     return ReceiveOrPass(
         [&] { return self->Receive(message, wParam, lParam); },
         [&] { return CallWindowProcW(self->previous_, window, message, wParam, lParam); });

@@ -1,103 +1,96 @@
-// An image view: a child window that paints its picture's pixels straight from the raster, which
-// is laid out as a top-down 32-bit DIB, and the form's colour where the picture does not reach.
+// An image view: no window of its own, painted by the form's window, straight from the raster,
+// which is laid out as a top-down 32-bit DIB, and in the form's colour where the picture does not
+// reach. A window each would cost the start more than anything else the views do.
 #include <oleacc.h>
+
+#include <algorithm>
 
 #include "platform/image.h"
 #include "platform/win32/win32_native.h"
 
 namespace {
 
-class Win32ImageView : public Win32Child<backend::NativeImageView>, public Win32ChildEvents {
+class Win32ImageView : public backend::NativeImageView, public Win32Painted {
  public:
-  explicit Win32ImageView(const TImage& image)
-      : Win32Child(ImageWindowClass(), WS_CHILD | WS_CLIPSIBLINGS), image_(image) {}
-  ~Win32ImageView() override {
-    if (MadeHandle() != nullptr) SetWindowLongPtrW(MadeHandle(), GWLP_USERDATA, 0);
-  }
+  explicit Win32ImageView(const TImage& image) : image_(image) {}
+  ~Win32ImageView() override { SetParent(nullptr); }
 
-  long AccessibleRole() const override { return ROLE_SYSTEM_GRAPHIC; }
+  void SetBounds(int left, int top, int width, int height) override {
+    Invalidate();
+    bounds_ = RECT{left, top, left + width, top + height};
+    Invalidate();
+  }
+  void SetParent(backend::NativeWindow* parent) override {
+    if (parent_ != nullptr) {
+      Invalidate();
+      parent_->RemovePainted(*this);
+    }
+    parent_ = dynamic_cast<Win32Parent*>(parent);
+    if (parent_ == nullptr) return;
+    parent_->AddPainted(*this);
+    Invalidate();
+  }
+  void SetAccessibleName(std::string_view name) override { name_ = Wide(name); }
+  void SetAccessibleDescription(std::string_view description) override {
+    description_ = Wide(description);
+  }
 
   // Windows gathers every invalidation into one WM_PAINT; a window not made yet paints as it is.
   void Invalidate() override {
-    if (MadeHandle() != nullptr) InvalidateRect(MadeHandle(), nullptr, FALSE);
+    if (parent_ == nullptr || parent_->MadeHandle() == nullptr) return;
+    const RECT place = Place();
+    if (!IsRectEmpty(&place)) InvalidateRect(parent_->MadeHandle(), &place, FALSE);
   }
 
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = static_cast<Win32ImageView*>(
-        reinterpret_cast<Win32ChildEvents*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
-    switch (message) {
-      case WM_ERASEBKGND: return 1;
-      // It takes no input: the mouse goes to what lies under it.
-      case WM_NCHITTEST: return HTTRANSPARENT;
-      case WM_GETOBJECT:
-        if (const std::optional<LRESULT> answer = AnswerGetObject(window, wParam, lParam))
-          return *answer;
-        break;
-      case WM_PAINT:
-        if (self == nullptr) break;
-        try {
-          PAINTSTRUCT paint;
-          HDC dc = BeginPaint(window, &paint);
-          self->Paint(dc);
-          EndPaint(window, &paint);
-        } catch (...) {
-          HandleWindowProcedureException();
-        }
-        return 0;
-      // What it shows, into another device context: a print of the window, say.
-      case WM_PRINTCLIENT:
-        if (self == nullptr) break;
-        self->Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-      default: break;
+  long AccessibleRole() const override { return ROLE_SYSTEM_GRAPHIC; }
+  std::wstring AccessibleNameText() const override { return name_; }
+  std::wstring AccessibleDescriptionText() const override { return description_; }
+
+  RECT Place() const override {
+    RECT place = bounds_;
+    if (parent_ != nullptr) {
+      const backend::Point scrolled = parent_->ScrollPosition();
+      OffsetRect(&place, -scrolled.x, -scrolled.y);
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return place;
   }
 
- private:
-  void Made() override {
-    SetWindowLongPtrW(Handle(), GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(static_cast<Win32ChildEvents*>(this)));
-  }
-
-  void Paint(HDC dc) {
+  void Paint(HDC dc) const override {
+    const RECT place = Place();
     const smoothing::Raster& raster = image_.Picture()->Bitmap()->Raster();
-    const int width = raster.Width();
-    const int height = raster.Height();
+    const int width = std::min<int>(raster.Width(), place.right - place.left);
+    const int height = std::min<int>(raster.Height(), place.bottom - place.top);
     if (width > 0 && height > 0) {
-      const BITMAPINFO format = TopDownDibFormat(width, height);
-      SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
-                        static_cast<UINT>(height), raster.Words().data(), &format, DIB_RGB_COLORS);
+      // Only the picture's top-left part that the view's bounds hold.
+      const int saved = SaveDC(dc);
+      IntersectClipRect(dc, place.left, place.top, place.left + width, place.top + height);
+      const BITMAPINFO format = TopDownDibFormat(raster.Width(), raster.Height());
+      SetDIBitsToDevice(dc, place.left, place.top, static_cast<DWORD>(raster.Width()),
+                        static_cast<DWORD>(raster.Height()), 0, 0, 0,
+                        static_cast<UINT>(raster.Height()), raster.Words().data(), &format,
+                        DIB_RGB_COLORS);
+      RestoreDC(dc, saved);
     }
     // What the picture does not cover shows the form's colour, as if the view were not there.
-    RECT client;
-    GetClientRect(Handle(), &client);
     HBRUSH background =
-        Parent() != nullptr ? Parent()->Background() : GetSysColorBrush(COLOR_BTNFACE);
-    const RECT right{width, 0, client.right, client.bottom};
-    const RECT below{0, height, std::min<LONG>(width, client.right), client.bottom};
+        parent_ != nullptr ? parent_->Background() : GetSysColorBrush(COLOR_BTNFACE);
+    const int coveredRight = place.left + std::max(width, 0);
+    const int coveredBottom = place.top + std::max(height, 0);
+    const RECT right{coveredRight, place.top, place.right, place.bottom};
+    const RECT below{place.left, coveredBottom, coveredRight, place.bottom};
     for (const RECT& part : {right, below})
       if (part.right > part.left && part.bottom > part.top) FillRect(dc, &part, background);
   }
 
+ private:
   const TImage& image_;
+  Win32Parent* parent_ = nullptr;
+  RECT bounds_{};
+  std::wstring name_;
+  std::wstring description_;
 };
 
 }  // namespace
-
-const wchar_t* ImageWindowClass() {
-  static const wchar_t* const name = [] {
-    WNDCLASSEXW imageClass{};
-    imageClass.cbSize = sizeof(imageClass);
-    imageClass.lpfnWndProc = Win32ImageView::Procedure;
-    imageClass.hInstance = GetModuleHandleW(nullptr);
-    imageClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    imageClass.lpszClassName = L"SmoothingImage";
-    RegisterClassExW(&imageClass);
-    return imageClass.lpszClassName;
-  }();
-  return name;
-}
 
 std::unique_ptr<backend::NativeImageView> backend::MakeImageView(const TImage& image) {
   return std::make_unique<Win32ImageView>(image);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/internal/backend.h"
 
@@ -38,8 +39,10 @@ class Win32Waiting {
   ~Win32Waiting() = default;
 };
 
+class Win32Painted;
+
 // The top-level window's part in its children's lives: where they go, the font they take and the
-// colour behind them.
+// colour behind them, and the painting of those that have no window of their own.
 class Win32Parent {
  public:
   virtual HWND Handle() const = 0;
@@ -51,24 +54,29 @@ class Win32Parent {
   // `child` is told once the window is made, in the order the children came.
   virtual void Await(Win32Waiting& child) = 0;
   virtual void StopAwaiting(Win32Waiting& child) = 0;
+  // `control` is painted in the window from now on, over those that came before it, until it
+  // is taken out.
+  virtual void AddPainted(Win32Painted& control) = 0;
+  virtual void RemovePainted(Win32Painted& control) = 0;
+  virtual const std::vector<Win32Painted*>& Painted() const = 0;
 
  protected:
   ~Win32Parent() = default;
 };
 
-// What a child window tells its control, found through the window's GWLP_USERDATA.
-class Win32ChildEvents {
+// What a window tells the object that shows it, found through the window's GWLP_USERDATA.
+class Win32WindowEvents {
  public:
-  // A notification (WM_COMMAND) from the child to its parent.
+  // A notification (WM_COMMAND) from a child to its parent.
   virtual void Command(WORD /*code*/) {}
   virtual void FocusEntered() {}
 
  protected:
-  ~Win32ChildEvents() = default;
+  ~Win32WindowEvents() = default;
 };
 
-// What a control tells a screen reader (MSAA) beyond what Windows knows of its window. It is
-// found through the window's GWLP_USERDATA, the control's Win32ChildEvents.
+// What a control tells a screen reader (MSAA) beyond what Windows knows of its window: for a
+// windowed control, found through its window's Win32WindowEvents.
 class Win32Accessible {
  public:
   // ROLE_SYSTEM_...
@@ -83,9 +91,23 @@ class Win32Accessible {
   ~Win32Accessible() = default;
 };
 
-// The answer to WM_GETOBJECT for a control's window: for its client object, the system's own
-// object with the control's role, name, description and default action; nullopt for any other
-// object, and where accessibility cannot be had, for the system to answer.
+// A control with no window of its own (an image view), which the window it sits in paints and
+// which is a simple element of that window's object for a screen reader.
+class Win32Painted : public Win32Accessible {
+ public:
+  // Where it lies in the window's client area now, scrolled with the content.
+  virtual RECT Place() const = 0;
+  // All of its place, into `dc`, whose origin is the client area's.
+  virtual void Paint(HDC dc) const = 0;
+
+ protected:
+  ~Win32Painted() = default;
+};
+
+// The answer to WM_GETOBJECT for a window: for its client object, the system's own object with
+// the control's role, name, description and default action put over it, and the controls the
+// window paints as its children after its child windows; nullopt for any other object, and
+// where accessibility cannot be had, for the system to answer.
 std::optional<LRESULT> AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam);
 
 // The font a form stores, as the system makes it.
@@ -93,7 +115,6 @@ HFONT MakeWin32Font(const TFont& font);
 
 // The backend's window classes, registered at the first need.
 const wchar_t* FormWindowClass();
-const wchar_t* ImageWindowClass();
 // Where a control's window waits while it has no parent: a child window must always have one.
 HWND ParkingWindow();
 // The window whose taskbar button stands for the application, labelled `label`: it owns the

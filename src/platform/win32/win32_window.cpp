@@ -1,5 +1,6 @@
-// A form's window: a top-level overlapped window whose children are the form's controls, moved
-// together as the content scrolls, with the automatic scroll bars the content's range needs.
+// A form's window: a top-level overlapped window that shows the form's controls, the windowed
+// ones as its children and the others painted by it, moved together as the content scrolls, with
+// the automatic scroll bars the content's range needs.
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -9,7 +10,10 @@
 
 namespace {
 
-class Win32Window : public backend::NativeWindow, public Win32WindowHolder, public Win32Parent {
+class Win32Window : public backend::NativeWindow,
+                    public Win32WindowHolder,
+                    public Win32Parent,
+                    public Win32WindowEvents {
  public:
   // The window is made once it is needed, at its bounds and with the scroll bars its content
   // needs then: each change of a top-level window costs a round with the display.
@@ -35,6 +39,9 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
   HWND MadeHandle() const override { return window_; }
   void Await(Win32Waiting& child) override { waiting_.push_back(&child); }
   void StopAwaiting(Win32Waiting& child) override { std::erase(waiting_, &child); }
+  void AddPainted(Win32Painted& control) override { painted_.push_back(&control); }
+  void RemovePainted(Win32Painted& control) override { std::erase(painted_, &control); }
+  const std::vector<Win32Painted*>& Painted() const override { return painted_; }
   HFONT Font() const override { return font_; }
   HBRUSH Background() const override { return brush_; }
   backend::Point ScrollPosition() const override { return position_; }
@@ -162,9 +169,11 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
       auto* self =
           static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
       self->window_ = window;
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+      SetWindowLongPtrW(window, GWLP_USERDATA,
+                        reinterpret_cast<LONG_PTR>(static_cast<Win32WindowEvents*>(self)));
     }
-    auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = static_cast<Win32Window*>(
+        reinterpret_cast<Win32WindowEvents*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
     if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     return ReceiveOrPass([&] { return self->Receive(message, wParam, lParam); },
                          [&] { return DefWindowProcW(window, message, wParam, lParam); });
@@ -188,12 +197,18 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
 
   std::optional<LRESULT> Receive(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-      case WM_ERASEBKGND: {
-        RECT client;
-        GetClientRect(window_, &client);
-        FillRect(reinterpret_cast<HDC>(wParam), &client, brush_);
-        return 1;
+      // Painted with the controls, each pixel once.
+      case WM_ERASEBKGND: return 1;
+      case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window_, &paint);
+        PaintClient(dc);
+        EndPaint(window_, &paint);
+        return 0;
       }
+      // What it shows, into another device context: a print of the window, say.
+      case WM_PRINTCLIENT: PaintClient(reinterpret_cast<HDC>(wParam)); return 0;
+      case WM_GETOBJECT: return AnswerGetObject(window_, wParam, lParam);
       case WM_CTLCOLORBTN: return reinterpret_cast<LRESULT>(brush_);
       case WM_SIZE:
         if (!updatingBars_) UpdateScrollBars();
@@ -299,8 +314,25 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
     for (Win32Waiting* child : std::exchange(waiting_, {})) child->ParentMade();
   }
 
-  static Win32ChildEvents* EventsOf(HWND child) {
-    return reinterpret_cast<Win32ChildEvents*>(GetWindowLongPtrW(child, GWLP_USERDATA));
+  static Win32WindowEvents* EventsOf(HWND child) {
+    return reinterpret_cast<Win32WindowEvents*>(GetWindowLongPtrW(child, GWLP_USERDATA));
+  }
+
+  // The controls it paints where `dc` may draw, each over those before it, then its colour
+  // around them; the child windows are clipped away.
+  void PaintClient(HDC dc) const {
+    RECT box;
+    if (GetClipBox(dc, &box) == NULLREGION) return;
+    const int saved = SaveDC(dc);
+    for (auto control = painted_.rbegin(); control != painted_.rend(); ++control) {
+      const RECT place = (*control)->Place();
+      RECT overlap;
+      if (!IntersectRect(&overlap, &place, &box)) continue;
+      (*control)->Paint(dc);
+      ExcludeClipRect(dc, place.left, place.top, place.right, place.bottom);
+    }
+    FillRect(dc, &box, brush_);
+    RestoreDC(dc, saved);
   }
 
   int LineStep() const { return 16; }
@@ -472,6 +504,7 @@ class Win32Window : public backend::NativeWindow, public Win32WindowHolder, publ
   std::optional<RECT> bounds_;
   std::wstring caption_;
   std::vector<Win32Waiting*> waiting_;
+  std::vector<Win32Painted*> painted_;
   HFONT font_ = nullptr;
   HBRUSH brush_ = GetSysColorBrush(COLOR_BTNFACE);
   bool ownBrush_ = false;

@@ -1,6 +1,7 @@
 // The test driver on the Win32 backend, under Wine on a desktop of the test's own: clicks and keys
 // posted as the system would deliver them, clicks to the window under the point, what the
-// controls show printed into memory and the form's background read back from its window.
+// controls show printed into memory and the form's background read back from its window. A
+// control with no window of its own (an image) is found where its bounds put it in its form's.
 #include <gtest/gtest.h>
 
 #ifndef NOMINMAX
@@ -8,6 +9,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -24,6 +26,34 @@ namespace driver {
 namespace {
 
 HWND HandleOf(const TControl& control) { return WindowHandleOf(control); }
+
+POINT ScrollPositionOf(HWND window) {
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  const auto position = [&](int bar, LONG shown) {
+    return (style & shown) ? GetScrollPos(window, bar) : 0;
+  };
+  return {position(SB_HORZ, WS_HSCROLL), position(SB_VERT, WS_VSCROLL)};
+}
+
+// The window a control shows in, and where in its client area.
+struct Showing {
+  HWND window = nullptr;
+  RECT place{};
+};
+
+Showing ShowingOf(const TControl& control) {
+  if (const HWND own = HandleOf(control)) {
+    Showing showing{own, {}};
+    GetClientRect(own, &showing.place);
+    return showing;
+  }
+  if (control.Parent() == nullptr) return {};
+  const HWND window = HandleOf(*control.Parent());
+  const POINT scrolled = ScrollPositionOf(window);
+  const int left = control.Left() - scrolled.x;
+  const int top = control.Top() - scrolled.y;
+  return {window, {left, top, left + control.Width(), top + control.Height()}};
+}
 
 struct Stroke {
   UINT key;
@@ -134,8 +164,8 @@ void ShowAndActivate(TCustomForm& form) {
 namespace {
 
 // The window a click at `where` on the screen goes to, found as the system finds it: the deepest
-// visible window there, or the nearest one above it that does not let clicks through (an image
-// view answers WM_NCHITTEST with HTTRANSPARENT).
+// visible window there, or the nearest one above it that does not let clicks through (one that
+// answers WM_NCHITTEST with HTTRANSPARENT).
 HWND WindowUnder(HWND top, POINT where) {
   HWND deepest = top;
   for (;;) {
@@ -171,14 +201,17 @@ void ClickOnScreen(HWND window, Point at, MouseButton button) {
 }  // namespace
 
 void Click(const TControl& control, MouseButton button) {
-  const HWND window = HandleOf(control);
-  RECT client;
-  GetClientRect(window, &client);
-  ClickOnScreen(window, {client.right / 2, client.bottom / 2}, button);
+  const Showing showing = ShowingOf(control);
+  ClickOnScreen(showing.window,
+                {(showing.place.left + showing.place.right) / 2,
+                 (showing.place.top + showing.place.bottom) / 2},
+                button);
 }
 
 void ClickAt(const TControl& control, Point at) {
-  ClickOnScreen(HandleOf(control), at, MouseButton::kLeft);
+  const Showing showing = ShowingOf(control);
+  ClickOnScreen(showing.window, {showing.place.left + at.x, showing.place.top + at.y},
+                MouseButton::kLeft);
 }
 
 void Press(const TWinControl& control, Key key) {
@@ -194,12 +227,8 @@ void Press(const TWinControl& control, Key key) {
 }
 
 Point ScrollPosition(const TCustomForm& form) {
-  const HWND window = HandleOf(form);
-  const LONG style = GetWindowLongW(window, GWL_STYLE);
-  const auto position = [&](int bar, LONG shown) {
-    return (style & shown) ? GetScrollPos(window, bar) : 0;
-  };
-  return {position(SB_HORZ, WS_HSCROLL), position(SB_VERT, WS_VSCROLL)};
+  const POINT position = ScrollPositionOf(HandleOf(form));
+  return {position.x, position.y};
 }
 
 Size ClientSize(const TCustomForm& form) {
@@ -260,11 +289,9 @@ void ActivateAnotherWindowAndBack(TCustomForm& form) {
 }
 
 smoothing::Raster Shown(const TControl& control) {
-  const HWND window = HandleOf(control);
-  RECT client;
-  GetClientRect(window, &client);
-  const int width = client.right;
-  const int height = client.bottom;
+  const auto [window, place] = ShowingOf(control);
+  const int width = place.right - place.left;
+  const int height = place.bottom - place.top;
   smoothing::Raster shown(width, height);
   if (width == 0 || height == 0) return shown;
   HDC screen = GetDC(nullptr);
@@ -273,6 +300,7 @@ smoothing::Raster Shown(const TControl& control) {
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(memory, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ previous = SelectObject(memory, bitmap);
+  SetViewportOrgEx(memory, -place.left, -place.top, nullptr);
   // Painted into memory, whether or not the control lies in view.
   SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
                PRF_CLIENT | PRF_ERASEBKGND);
@@ -302,9 +330,16 @@ smoothing::Colour BackgroundColour(const TCustomForm& form) {
   RECT client;
   GetClientRect(window, &client);
   HDC surface = GetDC(window);
+  const auto covered = [&](POINT point) {
+    if (ChildWindowFromPointEx(window, point, CWP_SKIPINVISIBLE) != window) return true;
+    return std::any_of(form.Controls().begin(), form.Controls().end(), [&](const TControl* c) {
+      const Showing showing = ShowingOf(*c);
+      return showing.window == window && PtInRect(&showing.place, point);
+    });
+  };
   for (int y = client.bottom - 1; y >= 0; --y)
     for (int x = client.right - 1; x >= 0; --x) {
-      if (ChildWindowFromPointEx(window, POINT{x, y}, CWP_SKIPINVISIBLE) != window) continue;
+      if (covered(POINT{x, y})) continue;
       const COLORREF painted = GetPixel(surface, x, y);
       ReleaseDC(window, surface);
       return smoothing::Rgb(GetRValue(painted), GetGValue(painted), GetBValue(painted));
@@ -314,21 +349,32 @@ smoothing::Colour BackgroundColour(const TCustomForm& form) {
   return smoothing::Rgb(0, 0, 0);
 }
 
-// The control's window procedure, with a count of its paints in front of it.
+// The procedure of the window the control shows in, with a count in front of it of the paints
+// that reach the control.
 struct PaintCounter::Watch {
+  const TControl* control = nullptr;
   HWND window = nullptr;
   WNDPROC previous = nullptr;
   int paints = 0;
 
+  // Whether the paint now due covers some of the control.
+  bool Reached(HWND shownIn) const {
+    RECT update;
+    RECT overlap;
+    const RECT place = ShowingOf(*control).place;
+    return GetUpdateRect(shownIn, &update, FALSE) && IntersectRect(&overlap, &update, &place);
+  }
+
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* watch = static_cast<Watch*>(GetPropW(window, L"SmoothingPaintCounter"));
-    if (message == WM_PAINT) ++watch->paints;
+    if (message == WM_PAINT && watch->Reached(window)) ++watch->paints;
     return CallWindowProcW(watch->previous, window, message, wParam, lParam);
   }
 };
 
 PaintCounter::PaintCounter(const TControl& control) : watch_(new Watch) {
-  watch_->window = HandleOf(control);
+  watch_->control = &control;
+  watch_->window = ShowingOf(control).window;
   SetPropW(watch_->window, L"SmoothingPaintCounter", watch_);
   watch_->previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
       watch_->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Watch::Procedure)));
