@@ -18,13 +18,6 @@ namespace {
 constexpr IID kAccessibleInterface = {
     0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 
-template <class Function>
-Function* Find(HMODULE module, const char* name) {
-  if (module == nullptr) return nullptr;
-  // Through void (*)(): the one function pointer type every other converts from without a word.
-  return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
 struct AccessibilityFunctions {
   decltype(CreateStdAccessibleObject)* createStandard = nullptr;
   decltype(LresultFromObject)* resultFromObject = nullptr;
@@ -40,12 +33,12 @@ const AccessibilityFunctions& Functions() {
     const HMODULE com = LoadLibraryW(L"ole32.dll");
     const HMODULE automation = LoadLibraryW(L"oleaut32.dll");
     f.createStandard =
-        Find<decltype(CreateStdAccessibleObject)>(oleacc, "CreateStdAccessibleObject");
-    f.resultFromObject = Find<decltype(LresultFromObject)>(oleacc, "LresultFromObject");
+        SystemFunction<decltype(CreateStdAccessibleObject)>(oleacc, "CreateStdAccessibleObject");
+    f.resultFromObject = SystemFunction<decltype(LresultFromObject)>(oleacc, "LresultFromObject");
     f.objectFromWindow =
-        Find<decltype(AccessibleObjectFromWindow)>(oleacc, "AccessibleObjectFromWindow");
-    f.allocateString = Find<decltype(SysAllocString)>(automation, "SysAllocString");
-    auto* initialize = Find<decltype(CoInitializeEx)>(com, "CoInitializeEx");
+        SystemFunction<decltype(AccessibleObjectFromWindow)>(oleacc, "AccessibleObjectFromWindow");
+    f.allocateString = SystemFunction<decltype(SysAllocString)>(automation, "SysAllocString");
+    auto* initialize = SystemFunction<decltype(CoInitializeEx)>(com, "CoInitializeEx");
     // The object is marshalled to the reader, which needs an apartment on this thread, the
     // windows' own.
     const bool apartment =
@@ -89,9 +82,9 @@ HWND ChildWindow(HWND window, long number) {
   return child;
 }
 
+// Made here, not by oleaut32's VariantInit, which a start would have to load.
 VARIANT Number(long value) {
-  VARIANT number;
-  VariantInit(&number);
+  VARIANT number{};
   number.vt = VT_I4;
   number.lVal = value;
   return number;
@@ -253,7 +246,7 @@ class ControlAccessible final : public IAccessible {
     if (PaintedChild(start) != nullptr && direction == NAVDIR_PREVIOUS) to = start.lVal - 1;
     if (to == 0 && PaintedChild(start) == nullptr)
       return system_->accNavigate(direction, start, end);
-    VariantInit(end);
+    end->vt = VT_EMPTY;
     if (to < 1 || to > count) return S_FALSE;
     IDispatch* object = nullptr;
     const VARIANT number = Number(to);

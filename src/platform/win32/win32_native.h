@@ -151,6 +151,14 @@ LRESULT ReceiveOrPass(Receive receive, Otherwise otherwise) {
   return otherwise();
 }
 
+// `name` in `module`, nullptr where either is missing: for what a start must not pay to load.
+template <class Function>
+Function* SystemFunction(HMODULE module, const char* name) {
+  if (module == nullptr) return nullptr;
+  // Through void (*)(): the one function pointer type every other converts from without a word.
+  return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
 // The layout of a raster's words, which a 32-bit DIB of rows from the top shares.
 inline BITMAPINFO TopDownDibFormat(int width, int height) {
   BITMAPINFO format{};

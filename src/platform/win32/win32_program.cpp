@@ -39,9 +39,14 @@ std::optional<std::string> os::ProgramFilePath() {
 
 std::string_view os::PathSeparators() { return "\\/"; }
 
+// shell32 is loaded only here, where the program's file is not known otherwise, not at every
+// start.
 std::vector<std::string> os::ProgramCommandLine() {
+  static auto* const split = SystemFunction<decltype(CommandLineToArgvW)>(
+      LoadLibraryW(L"shell32.dll"), "CommandLineToArgvW");
+  if (split == nullptr) return {};
   int count = 0;
-  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+  LPWSTR* words = split(GetCommandLineW(), &count);
   std::vector<std::string> result;
   if (words == nullptr) return result;
   for (int i = 0; i < count; ++i) result.push_back(Utf8(words[i]));
