@@ -1,10 +1,12 @@
-// accessible_report read|press <title>: the children of the top-level window titled <title> as a
-// screen reader finds them through MSAA, from the window's client object (AccessibleChildren),
-// for the end-to-end tests:
+// accessible_report read|press <title> | at <title> <x> <y>: the children of the top-level window
+// titled <title> as a screen reader finds them through MSAA, from the window's client object
+// (AccessibleChildren), for the end-to-end tests:
 // - read: for each child, one line of tab-separated "<role> <name> <description> <default action>
 //   <left> <top> <width> <height>", the role as its number, each text empty where there is none,
 //   the place in the window's client area;
-// - press: does the default action of the child that is a push button.
+// - press: does the default action of the child that is a push button;
+// - at: "<role> <name>" of what lies at (x, y) in the window's client area, as a reader following
+//   the mouse finds it (AccessibleObjectFromPoint).
 // A child that is a window of its own is read from that window's client object, as a reader
 // reads it; one that is not, from the window's object, by its number. Exit code 1 when there is
 // no such window or a child cannot be read.
@@ -77,18 +79,40 @@ bool Read(HWND window, IAccessible* child, const VARIANT& id, bool press) {
   return true;
 }
 
+// What lies at `point` of the window's client area.
+int ReportAt(HWND window, POINT point) {
+  ClientToScreen(window, &point);
+  IAccessible* object = nullptr;
+  VARIANT id{};
+  if (FAILED(AccessibleObjectFromPoint(point, &object, &id)) || object == nullptr) return 1;
+  VARIANT role{};
+  const long number =
+      SUCCEEDED(object->get_accRole(id, &role)) && role.vt == VT_I4 ? role.lVal : -1;
+  std::printf("%ld\t%s\n", number, Utf8(TextOf(object, &IAccessible::get_accName, id)).c_str());
+  VariantClear(&role);
+  VariantClear(&id);
+  object->Release();
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3 || (std::wstring(argv[1]) != L"read" && std::wstring(argv[1]) != L"press")) {
-    std::fprintf(stderr, "usage: accessible_report read|press <title>\n");
+  const std::wstring what = argc > 1 ? argv[1] : L"";
+  if (!((argc == 3 && (what == L"read" || what == L"press")) || (argc == 5 && what == L"at"))) {
+    std::fprintf(stderr, "usage: accessible_report read|press <title> | at <title> <x> <y>\n");
     return 2;
   }
-  const bool press = std::wstring(argv[1]) == L"press";
+  const bool press = what == L"press";
   // The places as the program, aware of each monitor's resolution, has them.
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   const HWND window = FindWindowW(nullptr, argv[2]);
+  if (window != nullptr && what == L"at") {
+    const int status = ReportAt(window, POINT{_wtoi(argv[3]), _wtoi(argv[4])});
+    CoUninitialize();
+    return status;
+  }
   IAccessible* form = window != nullptr ? ClientObject(window) : nullptr;
   if (form == nullptr) return 1;
   int status = 0;

@@ -31,6 +31,7 @@ constexpr Rect kStoredBounds{192, 114, 696, 480};
 // How far an arrow of a scroll bar, or one line of the wheel, scrolls.
 constexpr int kLine = 16;
 // MSAA's roles (ROLE_SYSTEM_...).
+constexpr long kClient = 10;
 constexpr long kGraphic = 40;
 constexpr long kPushButton = 43;
 
@@ -322,6 +323,22 @@ TEST_F(WineProgramTest, AScreenReaderNamesAndDescribesTheControls) {
            "smooths\t",
            at(kImage1Left, kPictureTop, 500, 375)},
       }));
+  // As a reader that follows the mouse finds them: each at the middle of what shows of it, and
+  // the form's own client area between the pictures.
+  const auto found_at = [&](int x, int y) {
+    return ToolLines(ACCESSIBLE_REPORT, {"at", "Form1", std::to_string(x), std::to_string(y)});
+  };
+  for (const auto& [role, texts, place] : children) {
+    const int left = std::max(place.x, 0);
+    const int top = std::max(place.y, 0);
+    const int right = std::min(place.x + place.width, view.viewport_width);
+    const int bottom = std::min(place.y + place.height, view.viewport_height);
+    EXPECT_EQ(
+        found_at((left + right) / 2, (top + bottom) / 2),
+        std::vector<std::string>{std::to_string(role) + '\t' + texts.substr(0, texts.find('\t'))});
+  }
+  EXPECT_EQ(found_at(kImage2Left - 6 - view.scroll_x, kPictureTop + 100 - view.scroll_y),
+            std::vector<std::string>{std::to_string(kClient) + "\tForm1"});
   EXPECT_EQ(prefix_->Run(*session_, {ACCESSIBLE_REPORT, "press", "Form1"}).status.code, 0);
   EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");
   window.Close();

@@ -259,12 +259,16 @@ class ControlAccessible final : public IAccessible {
     }
     return S_OK;
   }
-  // The painted control on top at the point, where the system finds only this window.
+  // The painted control on top at the point, where the system finds only this window's client
+  // area.
   HRESULT STDMETHODCALLTYPE accHitTest(long left, long top, VARIANT* child) override {
     const HRESULT found = system_->accHitTest(left, top, child);
     if (found != S_OK || child == nullptr || !IsSelf(*child)) return found;
     POINT point{left, top};
     ScreenToClient(window_, &point);
+    RECT client;
+    GetClientRect(window_, &client);
+    if (!PtInRect(&client, point)) return found;
     const std::vector<Win32Painted*> painted = PaintedIn(window_);
     for (std::size_t i = painted.size(); i-- > 0;) {
       const RECT place = painted[i]->Place();
