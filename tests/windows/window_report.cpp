@@ -1,4 +1,4 @@
-// window_report client|hbar|controls|owner|focus <title> | box <caption> | text-height <face>
+// window_report client|hbar|owner|focus <title> | box <caption> | text-height <face>
 // <height>: what Windows itself says of a top-level window of the session, for the end-to-end
 // tests on the Linux side, which see only the X windows Wine makes. Exit code 1 when there is no
 // such window.
@@ -6,8 +6,6 @@
 // - hbar: "<x> <y> <width> <height> <arrow>", where the horizontal scroll bar lies on the screen,
 //   below the client area, and the width of each of its arrows (Wine tells no other process the
 //   bar's own state);
-// - controls: "<class> <left> <top> <width> <height>" for each child in client coordinates (Wine
-//   tells no other process a window's scroll position, nor lends it a font);
 // - box: a message box's parts, one a line: "icon" for an icon, "text <text>" for its message,
 //   "button <caption>" for each button;
 // - owner: the title of the window's owner, empty for none;
@@ -70,7 +68,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (argc != 3) {
     std::fprintf(stderr,
-                 "usage: window_report client|hbar|controls|owner|focus <title> | box <caption> | "
+                 "usage: window_report client|hbar|owner|focus <title> | box <caption> | "
                  "text-height <face> <height>\n");
     return 2;
   }
@@ -105,18 +103,6 @@ int wmain(int argc, wchar_t** argv) {
   if (what == L"owner") {
     HWND owner = GetWindow(window, GW_OWNER);
     Print(owner != nullptr ? TextOf(owner) : std::wstring());
-    return 0;
-  }
-  if (what == L"controls") {
-    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-      RECT place;
-      GetWindowRect(child, &place);
-      MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
-      Print(ClassOf(child) + L" " + std::to_wstring(place.left) + L" " +
-            std::to_wstring(place.top) + L" " + std::to_wstring(place.right - place.left) + L" " +
-            std::to_wstring(place.bottom - place.top));
-    }
     return 0;
   }
   for (HWND part = GetWindow(window, GW_CHILD); part != nullptr;
