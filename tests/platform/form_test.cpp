@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/button.h"
@@ -86,6 +87,7 @@ TEST(ImageTest, RepaintsOnceAfterARunOfPixelWrites) {
   // The window opened scrolled down to the button; the views are above.
   driver::ScrollToAsUser(*form, {0, 0});
   const driver::PaintCounter counter(*form->Image2);
+  const driver::PaintCounter beside(*form->Image1);
   TCanvas* canvas = form->Image2->Picture()->Bitmap()->Canvas();
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 7; ++x)
@@ -99,9 +101,60 @@ TEST(ImageTest, RepaintsOnceAfterARunOfPixelWrites) {
   ASSERT_TRUE(driver::WaitFor([&] { return counter.Paints() >= 2; }));
   driver::DrainEvents();
   EXPECT_EQ(counter.Paints(), 2);
+  EXPECT_EQ(beside.Paints(), 0) << "the view beside it repainted";
   const smoothing::Raster shown = driver::Shown(*form->Image2);
   EXPECT_EQ(shown.Pixel(0, 0), smoothing::Gray(200));
   EXPECT_EQ(shown.Pixel(6, 4), smoothing::Gray(10));
+}
+
+// What the window shows of the pictures in the client area's top-left `area`: the form's colour,
+// and over it each picture's top-left part that its bounds hold, the later over the earlier.
+smoothing::Raster Composed(const TTestForm& form, Size area, smoothing::Colour background) {
+  const Point scrolled = driver::ScrollPosition(form);
+  smoothing::Raster composed(area.width, area.height, background);
+  for (const TImage* image : {form.Image1, form.Image2}) {
+    const smoothing::Raster& picture = image->Picture()->Bitmap()->Raster();
+    for (int y = 0; y < image->Height(); ++y)
+      for (int x = 0; x < image->Width(); ++x) {
+        const int at_x = image->Left() - scrolled.x + x;
+        const int at_y = image->Top() - scrolled.y + y;
+        if (composed.Contains(at_x, at_y))
+          composed.SetPixel(at_x, at_y, picture.Contains(x, y) ? picture.Pixel(x, y) : background);
+      }
+  }
+  return composed;
+}
+
+smoothing::Raster ShownPart(const TTestForm& form, Size area) {
+  const smoothing::Raster client = driver::ClientShown(form);
+  smoothing::Raster part(area.width, area.height);
+  for (int y = 0; y < area.height; ++y)
+    for (int x = 0; x < area.width; ++x)
+      if (client.Contains(x, y)) part.SetPixel(x, y, client.Pixel(x, y));
+  return part;
+}
+
+// Moved, cut short by its bounds or laid over the other, a picture shows where it is now and
+// nothing of it stays where it was: what the window shows, not a fresh painting of it.
+TEST(ImageTest, TheWindowShowsEachPictureWhereItIsNow) {
+  auto form = MakeForm(kTwoImagesAndAButton);
+  driver::ShowAndActivate(*form);
+  driver::ScrollToAsUser(*form, {0, 0});
+  const smoothing::Colour background = driver::BackgroundColour(*form);
+  const Size area{80, 24};
+  const std::vector<std::pair<const char*, std::function<void()>>> steps{
+      {"as opened", [] {}},
+      {"Image2 moved right", [&] { form->Image2->SetLeft(60); }},
+      {"Image1 cut to 4 x 3", [&] { form->Image1->SetBounds(8, 8, 4, 3); }},
+      {"Image2 moved over Image1", [&] { form->Image2->SetBounds(10, 9, 7, 5); }},
+      {"Image1 grown under Image2", [&] { form->Image1->SetBounds(8, 8, 20, 10); }},
+      {"Image2 moved away again", [&] { form->Image2->SetBounds(40, 12, 7, 5); }},
+  };
+  for (const auto& [name, step] : steps) {
+    step();
+    EXPECT_TRUE(smoothing::RastersEqual(Composed(*form, area, background), ShownPart(*form, area)))
+        << name;
+  }
 }
 
 struct InputCase {

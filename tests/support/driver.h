@@ -85,6 +85,9 @@ void ActivateAnotherWindowAndBack(TCustomForm& form);
 
 // What the control shows now, pixel for pixel, whether or not it is scrolled into view.
 smoothing::Raster Shown(const TControl& control);
+// The form's client area as its window shows it once the paints due have run: on Windows read
+// back from the window's surface, where a paint that missed a pixel leaves it as it was.
+smoothing::Raster ClientShown(const TCustomForm& form);
 // The colour the form's background is painted in, read back where no control lies.
 smoothing::Colour BackgroundColour(const TCustomForm& form);
 

@@ -90,6 +90,13 @@ VARIANT Number(long value) {
   return number;
 }
 
+// What a control has not: no text.
+HRESULT None(BSTR* out) {
+  if (out == nullptr) return E_INVALIDARG;
+  *out = nullptr;
+  return S_FALSE;
+}
+
 HRESULT Text(const std::wstring& text, BSTR* out) {
   if (out == nullptr) return E_INVALIDARG;
   *out = nullptr;
@@ -135,10 +142,17 @@ class ControlAccessible final : public IAccessible {
                                           DISPID* ids) override {
     return system_->GetIDsOfNames(id, names, count, locale, ids);
   }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID id, LCID locale, WORD flags,
+  // Through the interface's type information onto this object, so that a late-bound caller gets
+  // the answers an early-bound one does.
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID /*id*/, LCID locale, WORD flags,
                                    DISPPARAMS* parameters, VARIANT* result, EXCEPINFO* exception,
                                    UINT* argument) override {
-    return system_->Invoke(member, id, locale, flags, parameters, result, exception, argument);
+    ITypeInfo* info = nullptr;
+    if (const HRESULT found = system_->GetTypeInfo(0, locale, &info); FAILED(found)) return found;
+    const HRESULT invoked = info->Invoke(static_cast<IAccessible*>(this), member, flags, parameters,
+                                         result, exception, argument);
+    info->Release();
+    return invoked;
   }
 
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
@@ -165,6 +179,7 @@ class ControlAccessible final : public IAccessible {
     return Text(control->AccessibleNameText(), name);
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
+    if (PaintedChild(child) != nullptr) return None(value);
     return system_->get_accValue(child, value);
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
@@ -195,12 +210,19 @@ class ControlAccessible final : public IAccessible {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
+    if (PaintedChild(child) != nullptr) return None(help);
     return system_->get_accHelp(child, help);
   }
   HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, long* topic) override {
+    if (PaintedChild(child) != nullptr) {
+      if (topic == nullptr) return E_INVALIDARG;
+      *topic = -1;
+      return None(file);
+    }
     return system_->get_accHelpTopic(file, child, topic);
   }
   HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override {
+    if (PaintedChild(child) != nullptr) return None(shortcut);
     return system_->get_accKeyboardShortcut(child, shortcut);
   }
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override {
@@ -211,11 +233,15 @@ class ControlAccessible final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
     Win32Accessible* control = Answering(child);
-    if (control == nullptr || control->DefaultActionName().empty())
-      return system_->get_accDefaultAction(child, action);
+    if (control == nullptr) return system_->get_accDefaultAction(child, action);
+    if (control->DefaultActionName().empty())
+      return PaintedChild(child) != nullptr ? None(action)
+                                            : system_->get_accDefaultAction(child, action);
     return Text(control->DefaultActionName(), action);
   }
+  // A painted control takes neither the focus nor a selection.
   HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
+    if (PaintedChild(child) != nullptr) return DISP_E_MEMBERNOTFOUND;
     return system_->accSelect(flags, child);
   }
   // On the screen, as the system gives a window's.
@@ -234,18 +260,25 @@ class ControlAccessible final : public IAccessible {
     *height = place.bottom - place.top;
     return S_OK;
   }
-  // Among the children in their numbers' order; the rest (the directions on the screen, say) as
-  // the system goes.
+  // To the first and last child, and from a child to the next and previous, in their numbers'
+  // order; from a painted control in a direction on the screen, nowhere; the rest (from this
+  // object in a direction on the screen, say) as the system goes.
   HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
     if (end == nullptr) return E_INVALIDARG;
     const long count = ChildWindowCount(window_) + static_cast<long>(PaintedIn(window_).size());
+    const bool fromChild = start.vt == VT_I4 && start.lVal >= 1 && start.lVal <= count;
     long to = 0;
-    if (IsSelf(start) && direction == NAVDIR_FIRSTCHILD) to = 1;
-    if (IsSelf(start) && direction == NAVDIR_LASTCHILD) to = count;
-    if (PaintedChild(start) != nullptr && direction == NAVDIR_NEXT) to = start.lVal + 1;
-    if (PaintedChild(start) != nullptr && direction == NAVDIR_PREVIOUS) to = start.lVal - 1;
-    if (to == 0 && PaintedChild(start) == nullptr)
+    if (IsSelf(start) && direction == NAVDIR_FIRSTCHILD) {
+      to = 1;
+    } else if (IsSelf(start) && direction == NAVDIR_LASTCHILD) {
+      to = count;
+    } else if (fromChild && direction == NAVDIR_NEXT) {
+      to = start.lVal + 1;
+    } else if (fromChild && direction == NAVDIR_PREVIOUS) {
+      to = start.lVal - 1;
+    } else if (PaintedChild(start) == nullptr) {
       return system_->accNavigate(direction, start, end);
+    }
     end->vt = VT_EMPTY;
     if (to < 1 || to > count) return S_FALSE;
     IDispatch* object = nullptr;
@@ -281,15 +314,19 @@ class ControlAccessible final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
     Win32Accessible* control = Answering(child);
-    if (control == nullptr || control->DefaultActionName().empty())
-      return system_->accDoDefaultAction(child);
+    if (control == nullptr) return system_->accDoDefaultAction(child);
+    if (control->DefaultActionName().empty())
+      return PaintedChild(child) != nullptr ? DISP_E_MEMBERNOTFOUND
+                                            : system_->accDoDefaultAction(child);
     control->DoDefaultAction();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_accName(VARIANT child, BSTR name) override {
+    if (PaintedChild(child) != nullptr) return DISP_E_MEMBERNOTFOUND;
     return system_->put_accName(child, name);
   }
   HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override {
+    if (PaintedChild(child) != nullptr) return DISP_E_MEMBERNOTFOUND;
     return system_->put_accValue(child, value);
   }
 
@@ -319,9 +356,18 @@ class ControlAccessible final : public IAccessible {
 
 }  // namespace
 
+void NotifyPainted(HWND window, const Win32Painted& control, DWORD event) {
+  if (window == nullptr) return;
+  const std::vector<Win32Painted*> painted = PaintedIn(window);
+  for (std::size_t i = 0; i < painted.size(); ++i)
+    if (painted[i] == &control)
+      NotifyWinEvent(event, window, OBJID_CLIENT,
+                     ChildWindowCount(window) + static_cast<LONG>(i) + 1);
+}
+
 std::optional<LRESULT> AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam) {
   if (static_cast<LONG>(lParam) != OBJID_CLIENT ||
-      (ControlOf(window) == nullptr && PaintedIn(window).empty()))
+      (ControlOf(window) == nullptr && dynamic_cast<Win32Parent*>(EventsOf(window)) == nullptr))
     return std::nullopt;
   const AccessibilityFunctions& functions = Functions();
   if (!functions.ready) return std::nullopt;

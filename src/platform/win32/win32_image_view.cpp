@@ -19,20 +19,27 @@ class Win32ImageView : public backend::NativeImageView, public Win32Painted {
     Invalidate();
     bounds_ = RECT{left, top, left + width, top + height};
     Invalidate();
+    Notify(EVENT_OBJECT_LOCATIONCHANGE);
   }
   void SetParent(backend::NativeWindow* parent) override {
     if (parent_ != nullptr) {
       Invalidate();
+      Notify(EVENT_OBJECT_DESTROY);
       parent_->RemovePainted(*this);
     }
     parent_ = dynamic_cast<Win32Parent*>(parent);
     if (parent_ == nullptr) return;
     parent_->AddPainted(*this);
     Invalidate();
+    Notify(EVENT_OBJECT_CREATE);
   }
-  void SetAccessibleName(std::string_view name) override { name_ = Wide(name); }
+  void SetAccessibleName(std::string_view name) override {
+    name_ = Wide(name);
+    Notify(EVENT_OBJECT_NAMECHANGE);
+  }
   void SetAccessibleDescription(std::string_view description) override {
     description_ = Wide(description);
+    Notify(EVENT_OBJECT_DESCRIPTIONCHANGE);
   }
 
   // Windows gathers every invalidation into one WM_PAINT; a window not made yet paints as it is.
@@ -83,6 +90,10 @@ class Win32ImageView : public backend::NativeImageView, public Win32Painted {
   }
 
  private:
+  void Notify(DWORD event) const {
+    if (parent_ != nullptr) NotifyPainted(parent_->MadeHandle(), *this, event);
+  }
+
   const TImage& image_;
   Win32Parent* parent_ = nullptr;
   RECT bounds_{};

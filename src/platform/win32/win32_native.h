@@ -109,6 +109,9 @@ class Win32Painted : public Win32Accessible {
 // window paints as its children after its child windows; nullopt for any other object, and
 // where accessibility cannot be had, for the system to answer.
 std::optional<LRESULT> AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam);
+// Tells a screen reader that `event` (EVENT_OBJECT_...) happened to `control`, which `window`
+// paints, as the system tells of what happens to a window.
+void NotifyPainted(HWND window, const Win32Painted& control, DWORD event);
 
 // The font a form stores, as the system makes it.
 HFONT MakeWin32Font(const TFont& font);

@@ -319,7 +319,7 @@ class Win32Window : public backend::NativeWindow,
   }
 
   // The controls it paints where `dc` may draw, each over those before it, then its colour
-  // around them; the child windows are clipped away.
+  // around them (and, in a paint of its own, not under the child windows).
   void PaintClient(HDC dc) const {
     RECT box;
     if (GetClipBox(dc, &box) == NULLREGION) return;
@@ -496,6 +496,8 @@ class Win32Window : public backend::NativeWindow,
     if (batch == nullptr || !EndDeferWindowPos(batch))
       for (const auto& [child, at] : moves) SetWindowPos(child, nullptr, at.x, at.y, 0, 0, kMove);
     RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    for (const Win32Painted* control : painted_)
+      NotifyPainted(window_, *control, EVENT_OBJECT_LOCATIONCHANGE);
   }
 
   TCustomForm& form_;

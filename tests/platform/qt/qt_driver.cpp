@@ -149,6 +149,8 @@ void ActivateAnotherWindowAndBack(TCustomForm& form) {
 
 smoothing::Raster Shown(const TControl& control) { return ::Shown(WidgetOf(control)); }
 
+smoothing::Raster ClientShown(const TCustomForm& form) { return ::Shown(AreaOf(form)->viewport()); }
+
 smoothing::Colour BackgroundColour(const TCustomForm& form) {
   // The client area as it paints, at the first point from its far corner that no control covers.
   QWidget* client = AreaOf(form)->viewport();

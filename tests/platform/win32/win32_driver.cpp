@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -288,28 +289,26 @@ void ActivateAnotherWindowAndBack(TCustomForm& form) {
   DrainEvents();
 }
 
-smoothing::Raster Shown(const TControl& control) {
-  const auto [window, place] = ShowingOf(control);
-  const int width = place.right - place.left;
-  const int height = place.bottom - place.top;
-  smoothing::Raster shown(width, height);
-  if (width == 0 || height == 0) return shown;
+namespace {
+
+// `width` x `height` pixels of what `draw` puts into memory at the origin.
+template <class Draw>
+smoothing::Raster DrawnInMemory(int width, int height, Draw draw) {
+  smoothing::Raster drawn(width, height);
+  if (width <= 0 || height <= 0) return drawn;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   const BITMAPINFO format = TopDownDibFormat(width, height);
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(memory, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ previous = SelectObject(memory, bitmap);
-  SetViewportOrgEx(memory, -place.left, -place.top, nullptr);
-  // Painted into memory, whether or not the control lies in view.
-  SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
-               PRF_CLIENT | PRF_ERASEBKGND);
+  draw(memory);
   GdiFlush();
   const auto* words = static_cast<const std::uint32_t*>(bits);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const std::uint32_t word = words[static_cast<std::size_t>(y) * width + x];
-      shown.SetPixel(
+      drawn.SetPixel(
           x, y,
           smoothing::Rgb(static_cast<std::uint8_t>(word >> 16),
                          static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)));
@@ -318,7 +317,33 @@ smoothing::Raster Shown(const TControl& control) {
   DeleteObject(bitmap);
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
-  return shown;
+  return drawn;
+}
+
+}  // namespace
+
+smoothing::Raster Shown(const TControl& control) {
+  const auto [window, place] = ShowingOf(control);
+  return DrawnInMemory(place.right - place.left, place.bottom - place.top, [&](HDC memory) {
+    SetViewportOrgEx(memory, -place.left, -place.top, nullptr);
+    // Painted into memory, whether or not the control lies in view.
+    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
+                 PRF_CLIENT | PRF_ERASEBKGND);
+  });
+}
+
+smoothing::Raster ClientShown(const TCustomForm& form) {
+  const HWND window = HandleOf(form);
+  UpdateWindow(window);
+  DrainEvents();
+  RECT client;
+  GetClientRect(window, &client);
+  // Copied from the window's surface, where a paint left what it left.
+  return DrawnInMemory(client.right, client.bottom, [&](HDC memory) {
+    HDC surface = GetDC(window);
+    BitBlt(memory, 0, 0, client.right, client.bottom, surface, 0, 0, SRCCOPY);
+    ReleaseDC(window, surface);
+  });
 }
 
 smoothing::Colour BackgroundColour(const TCustomForm& form) {
@@ -349,40 +374,60 @@ smoothing::Colour BackgroundColour(const TCustomForm& form) {
   return smoothing::Rgb(0, 0, 0);
 }
 
-// The procedure of the window the control shows in, with a count in front of it of the paints
-// that reach the control.
+// In front of the procedure of the window the control shows in, a count of the paints that reach
+// the control.
 struct PaintCounter::Watch {
   const TControl* control = nullptr;
   HWND window = nullptr;
-  WNDPROC previous = nullptr;
   int paints = 0;
 
   // Whether the paint now due covers some of the control.
   bool Reached(HWND shownIn) const {
-    RECT update;
-    RECT overlap;
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
     const RECT place = ShowingOf(*control).place;
-    return GetUpdateRect(shownIn, &update, FALSE) && IntersectRect(&overlap, &update, &place);
+    const bool reached =
+        GetUpdateRgn(shownIn, update, FALSE) > NULLREGION && RectInRegion(update, &place);
+    DeleteObject(update);
+    return reached;
+  }
+
+  // A watched window's own procedure and the watches in front of it: one window, however many of
+  // its controls are watched, is subclassed once.
+  struct Watched {
+    WNDPROC previous = nullptr;
+    std::vector<Watch*> watches;
+  };
+  static std::map<HWND, Watched>& Windows() {
+    static std::map<HWND, Watched> windows;
+    return windows;
   }
 
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* watch = static_cast<Watch*>(GetPropW(window, L"SmoothingPaintCounter"));
-    if (message == WM_PAINT && watch->Reached(window)) ++watch->paints;
-    return CallWindowProcW(watch->previous, window, message, wParam, lParam);
+    const Watched& watched = Windows().at(window);
+    if (message == WM_PAINT)
+      for (Watch* watch : watched.watches)
+        if (watch->Reached(window)) ++watch->paints;
+    return CallWindowProcW(watched.previous, window, message, wParam, lParam);
   }
 };
 
 PaintCounter::PaintCounter(const TControl& control) : watch_(new Watch) {
   watch_->control = &control;
   watch_->window = ShowingOf(control).window;
-  SetPropW(watch_->window, L"SmoothingPaintCounter", watch_);
-  watch_->previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-      watch_->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Watch::Procedure)));
+  Watch::Watched& watched = Watch::Windows()[watch_->window];
+  if (watched.watches.empty())
+    watched.previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        watch_->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Watch::Procedure)));
+  watched.watches.push_back(watch_);
 }
 
 PaintCounter::~PaintCounter() {
-  SetWindowLongPtrW(watch_->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watch_->previous));
-  RemovePropW(watch_->window, L"SmoothingPaintCounter");
+  Watch::Watched& watched = Watch::Windows().at(watch_->window);
+  std::erase(watched.watches, watch_);
+  if (watched.watches.empty()) {
+    SetWindowLongPtrW(watch_->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watched.previous));
+    Watch::Windows().erase(watch_->window);
+  }
   delete watch_;
 }
 
