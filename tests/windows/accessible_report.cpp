@@ -1,9 +1,11 @@
-// accessible_report read|press <title> | at <title> <x> <y>: the children of the top-level window
-// titled <title> as a screen reader finds them through MSAA, from the window's client object
-// (AccessibleChildren), for the end-to-end tests:
+// accessible_report read|press|walk <title> | at <title> <x> <y>: the children of the top-level
+// window titled <title> as a screen reader finds them through MSAA, from the window's client
+// object (AccessibleChildren), for the end-to-end tests:
 // - read: for each child, one line of tab-separated "<role> <name> <description> <default action>
-//   <left> <top> <width> <height>", the role as its number, each text empty where there is none,
-//   the place in the window's client area;
+//   <left> <top> <width> <height> <state>", the role and the state as numbers, each text empty
+//   where there is none, the place in the window's client area;
+// - walk: "next <name>" for each child from the first child on (accNavigate), then "previous
+//   <name>" for each from the last back;
 // - press: does the default action of the child that is a push button;
 // - at: "<role> <name>" of what lies at (x, y) in the window's client area, as a reader following
 //   the mouse finds it (AccessibleObjectFromPoint).
@@ -15,6 +17,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -71,12 +74,59 @@ bool Read(HWND window, IAccessible* child, const VARIANT& id, bool press) {
   if (FAILED(child->accLocation(&left, &top, &width, &height, id))) return false;
   POINT corner{left, top};
   ScreenToClient(window, &corner);
-  std::printf("%ld\t%s\t%s\t%s\t%ld\t%ld\t%ld\t%ld\n", number,
+  VARIANT state{};
+  if (FAILED(child->get_accState(id, &state)) || state.vt != VT_I4) return false;
+  std::printf("%ld\t%s\t%s\t%s\t%ld\t%ld\t%ld\t%ld\t%ld\n", number,
               Utf8(TextOf(child, &IAccessible::get_accName, id)).c_str(),
               Utf8(TextOf(child, &IAccessible::get_accDescription, id)).c_str(),
               Utf8(TextOf(child, &IAccessible::get_accDefaultAction, id)).c_str(), corner.x,
-              corner.y, width, height);
+              corner.y, width, height, state.lVal);
   return true;
+}
+
+// The name of what `found` is, `form`'s child: a simple element by its number, a window by its
+// own client object.
+std::wstring NameOf(IAccessible* form, const VARIANT& found) {
+  if (found.vt == VT_I4) return TextOf(form, &IAccessible::get_accName, found);
+  if (found.vt != VT_DISPATCH || found.pdispVal == nullptr) return L"?";
+  IAccessible* object = nullptr;
+  HWND own = nullptr;
+  std::wstring name = L"?";
+  if (SUCCEEDED(found.pdispVal->QueryInterface(kAccessibleInterface,
+                                               reinterpret_cast<void**>(&object)))) {
+    if (SUCCEEDED(WindowFromAccessibleObject(object, &own)) && own != nullptr) {
+      if (IAccessible* client = ClientObject(own)) {
+        name = TextOf(client, &IAccessible::get_accName, Number(CHILDID_SELF));
+        client->Release();
+      }
+    }
+    object->Release();
+  }
+  return name;
+}
+
+// From the first child on by NEXT and from the last back by PREVIOUS, each asked of the form by
+// the child's number, as for any child that is not an object of its own.
+int Walk(IAccessible* form) {
+  long count = 0;
+  if (FAILED(form->get_accChildCount(&count))) return 1;
+  for (const auto& [first, onward, word] :
+       {std::tuple{NAVDIR_FIRSTCHILD, NAVDIR_NEXT, "next"},
+        std::tuple{NAVDIR_LASTCHILD, NAVDIR_PREVIOUS, "previous"}}) {
+    long number = first == NAVDIR_FIRSTCHILD ? 1 : count;
+    VARIANT found{};
+    HRESULT step = form->accNavigate(first, Number(CHILDID_SELF), &found);
+    // One more than there are children shows a walk that does not end.
+    for (long seen = 0; step == S_OK && seen <= count; ++seen) {
+      std::printf("%s\t%s\n", word, Utf8(NameOf(form, found)).c_str());
+      VariantClear(&found);
+      step = form->accNavigate(onward, Number(number), &found);
+      number += onward == NAVDIR_NEXT ? 1 : -1;
+    }
+    VariantClear(&found);
+    if (FAILED(step)) return 1;
+  }
+  return 0;
 }
 
 // What lies at `point` of the window's client area.
@@ -99,8 +149,9 @@ int ReportAt(HWND window, POINT point) {
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring what = argc > 1 ? argv[1] : L"";
-  if (!((argc == 3 && (what == L"read" || what == L"press")) || (argc == 5 && what == L"at"))) {
-    std::fprintf(stderr, "usage: accessible_report read|press <title> | at <title> <x> <y>\n");
+  if (!((argc == 3 && (what == L"read" || what == L"press" || what == L"walk")) ||
+        (argc == 5 && what == L"at"))) {
+    std::fprintf(stderr, "usage: accessible_report read|press|walk <title> | at <title> <x> <y>\n");
     return 2;
   }
   const bool press = what == L"press";
@@ -115,6 +166,12 @@ int wmain(int argc, wchar_t** argv) {
   }
   IAccessible* form = window != nullptr ? ClientObject(window) : nullptr;
   if (form == nullptr) return 1;
+  if (what == L"walk") {
+    const int status = Walk(form);
+    form->Release();
+    CoUninitialize();
+    return status;
+  }
   int status = 0;
   long count = 0;
   std::vector<VARIANT> children;

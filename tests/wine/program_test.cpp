@@ -34,6 +34,7 @@ constexpr int kLine = 16;
 constexpr long kClient = 10;
 constexpr long kGraphic = 40;
 constexpr long kPushButton = 43;
+constexpr long kReadOnly = 0x40;  // STATE_SYSTEM_READONLY
 
 class WineProgramTest : public SessionTest {
  protected:
@@ -65,6 +66,7 @@ class WineProgramTest : public SessionTest {
     long role = 0;
     std::string texts;  // name, description and default action, tab-separated
     Rect place;
+    long state = 0;  // STATE_SYSTEM_...
   };
   std::vector<Seen> ReadAsScreenReader() {
     std::vector<Seen> children;
@@ -72,14 +74,15 @@ class WineProgramTest : public SessionTest {
       std::vector<std::string> fields;
       std::istringstream in(line);
       for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
-      if (fields.size() != 8) {
+      if (fields.size() != 9) {
         ADD_FAILURE() << "not a child: " << line;
         continue;
       }
-      children.push_back({std::stol(fields[0]),
-                          fields[1] + '\t' + fields[2] + '\t' + fields[3],
-                          {std::stoi(fields[4]), std::stoi(fields[5]), std::stoi(fields[6]),
-                           std::stoi(fields[7])}});
+      children.push_back(
+          {std::stol(fields[0]),
+           fields[1] + '\t' + fields[2] + '\t' + fields[3],
+           {std::stoi(fields[4]), std::stoi(fields[5]), std::stoi(fields[6]), std::stoi(fields[7])},
+           std::stol(fields[8])});
     }
     return children;
   }
@@ -302,8 +305,13 @@ TEST_F(WineProgramTest, AScreenReaderNamesAndDescribesTheControls) {
   const View view = OpeningView();
   ASSERT_EQ(WaitUntilShown(view, result_), "");
   std::vector<std::tuple<long, std::string, Rect>> children;
-  for (const Seen& child : ReadAsScreenReader())
+  for (const Seen& child : ReadAsScreenReader()) {
     children.emplace_back(child.role, child.texts, child.place);
+    // Both pictures show in part, and take no input.
+    if (child.role == kGraphic) {
+      EXPECT_EQ(child.state, kReadOnly) << child.texts;
+    }
+  }
   std::sort(children.begin(), children.end(),
             [](const auto& a, const auto& b) { return std::get<1>(a) < std::get<1>(b); });
   const auto at = [&](int left, int top, int width, int height) {
@@ -339,6 +347,11 @@ TEST_F(WineProgramTest, AScreenReaderNamesAndDescribesTheControls) {
   }
   EXPECT_EQ(found_at(kImage2Left - 6 - view.scroll_x, kPictureTop + 100 - view.scroll_y),
             std::vector<std::string>{std::to_string(kClient) + "\tForm1"});
+  // As a reader steps from one to the next and back: the button's window, then the pictures.
+  EXPECT_EQ(ToolLines(ACCESSIBLE_REPORT, {"walk", "Form1"}),
+            (std::vector<std::string>{"next\tButton1", "next\tSource photograph",
+                                      "next\tResult picture", "previous\tResult picture",
+                                      "previous\tSource photograph", "previous\tButton1"}));
   EXPECT_EQ(prefix_->Run(*session_, {ACCESSIBLE_REPORT, "press", "Form1"}).status.code, 0);
   EXPECT_EQ(WaitUntilShown(view, Smoothed()), "");
   window.Close();
