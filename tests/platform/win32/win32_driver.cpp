@@ -332,12 +332,22 @@ smoothing::Raster Shown(const TControl& control) {
   });
 }
 
-smoothing::Raster ClientShown(const TCustomForm& form) {
-  const HWND window = HandleOf(form);
+namespace {
+
+// The window's client area once the paints due have run.
+RECT PaintedClient(HWND window) {
   UpdateWindow(window);
   DrainEvents();
   RECT client;
   GetClientRect(window, &client);
+  return client;
+}
+
+}  // namespace
+
+smoothing::Raster ClientShown(const TCustomForm& form) {
+  const HWND window = HandleOf(form);
+  const RECT client = PaintedClient(window);
   // Copied from the window's surface, where a paint left what it left.
   return DrawnInMemory(client.right, client.bottom, [&](HDC memory) {
     HDC surface = GetDC(window);
@@ -350,10 +360,7 @@ smoothing::Colour BackgroundColour(const TCustomForm& form) {
   // Read back from the window's surface, at the first point from the client area's far corner
   // that no control covers.
   const HWND window = HandleOf(form);
-  UpdateWindow(window);
-  DrainEvents();
-  RECT client;
-  GetClientRect(window, &client);
+  const RECT client = PaintedClient(window);
   HDC surface = GetDC(window);
   const auto covered = [&](POINT point) {
     if (ChildWindowFromPointEx(window, point, CWP_SKIPINVISIBLE) != window) return true;
