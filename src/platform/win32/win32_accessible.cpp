@@ -76,6 +76,16 @@ long ChildWindowCount(HWND window) {
   return count;
 }
 
+// The window's children are numbered as the system numbers them, its child windows from 1, then
+// the controls it paints.
+long ChildCount(HWND window) {
+  return ChildWindowCount(window) + static_cast<long>(PaintedIn(window).size());
+}
+
+long PaintedNumber(HWND window, std::size_t index) {
+  return ChildWindowCount(window) + static_cast<long>(index) + 1;
+}
+
 HWND ChildWindow(HWND window, long number) {
   HWND child = GetWindow(window, GW_CHILD);
   for (long i = 1; child != nullptr && i < number; ++i) child = GetWindow(child, GW_HWNDNEXT);
@@ -106,8 +116,7 @@ HRESULT Text(const std::wstring& text, BSTR* out) {
 }
 
 // The system's object, with what the control says of itself and of the controls it paints in front
-// of it. Children are numbered as the system numbers them, the child windows from 1, then the
-// painted controls.
+// of it.
 class ControlAccessible final : public IAccessible {
  public:
   ControlAccessible(HWND window, IAccessible* system) : window_(window), system_(system) {}
@@ -160,7 +169,7 @@ class ControlAccessible final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
     if (count == nullptr) return E_INVALIDARG;
-    *count = ChildWindowCount(window_) + static_cast<long>(PaintedIn(window_).size());
+    *count = ChildCount(window_);
     return S_OK;
   }
   // A child window is an object of its own, a painted control a simple element of this one.
@@ -265,7 +274,7 @@ class ControlAccessible final : public IAccessible {
   // object in a direction on the screen, say) as the system goes.
   HRESULT STDMETHODCALLTYPE accNavigate(long direction, VARIANT start, VARIANT* end) override {
     if (end == nullptr) return E_INVALIDARG;
-    const long count = ChildWindowCount(window_) + static_cast<long>(PaintedIn(window_).size());
+    const long count = ChildCount(window_);
     const bool fromChild = start.vt == VT_I4 && start.lVal >= 1 && start.lVal <= count;
     long to = 0;
     if (IsSelf(start) && direction == NAVDIR_FIRSTCHILD) {
@@ -306,7 +315,7 @@ class ControlAccessible final : public IAccessible {
     for (std::size_t i = painted.size(); i-- > 0;) {
       const RECT place = painted[i]->Place();
       if (PtInRect(&place, point)) {
-        *child = Number(ChildWindowCount(window_) + static_cast<long>(i) + 1);
+        *child = Number(PaintedNumber(window_, i));
         break;
       }
     }
@@ -341,7 +350,7 @@ class ControlAccessible final : public IAccessible {
   Win32Painted* PaintedChild(const VARIANT& child) const {
     if (child.vt != VT_I4 || child.lVal <= 0) return nullptr;
     const std::vector<Win32Painted*> painted = PaintedIn(window_);
-    const long index = child.lVal - ChildWindowCount(window_) - 1;
+    const long index = child.lVal - PaintedNumber(window_, 0);
     return index >= 0 && index < static_cast<long>(painted.size())
                ? painted[static_cast<std::size_t>(index)]
                : nullptr;
@@ -361,8 +370,7 @@ void NotifyPainted(HWND window, const Win32Painted& control, DWORD event) {
   const std::vector<Win32Painted*> painted = PaintedIn(window);
   for (std::size_t i = 0; i < painted.size(); ++i)
     if (painted[i] == &control)
-      NotifyWinEvent(event, window, OBJID_CLIENT,
-                     ChildWindowCount(window) + static_cast<LONG>(i) + 1);
+      NotifyWinEvent(event, window, OBJID_CLIENT, PaintedNumber(window, i));
 }
 
 std::optional<LRESULT> AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam) {
