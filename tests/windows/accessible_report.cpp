@@ -61,11 +61,31 @@ IAccessible* ClientObject(HWND window) {
   return accessible;
 }
 
-bool Read(HWND window, IAccessible* child, const VARIANT& id, bool press) {
+// A window's own object, as AccessibleChildren gives it: what a reader reads is its client object.
+// Holds a reference; nullptr where there is none.
+IAccessible* ClientObjectOf(IDispatch* window) {
+  IAccessible* object = nullptr;
+  if (window == nullptr ||
+      FAILED(window->QueryInterface(kAccessibleInterface, reinterpret_cast<void**>(&object))))
+    return nullptr;
+  HWND own = nullptr;
+  const bool found = SUCCEEDED(WindowFromAccessibleObject(object, &own)) && own != nullptr;
+  object->Release();
+  return found ? ClientObject(own) : nullptr;
+}
+
+// The role's number, -1 where there is none.
+long RoleOf(IAccessible* object, const VARIANT& id) {
   VARIANT role;
   VariantInit(&role);
-  const long number = SUCCEEDED(child->get_accRole(id, &role)) && role.vt == VT_I4 ? role.lVal : -1;
+  const long number =
+      SUCCEEDED(object->get_accRole(id, &role)) && role.vt == VT_I4 ? role.lVal : -1;
   VariantClear(&role);
+  return number;
+}
+
+bool Read(HWND window, IAccessible* child, const VARIANT& id, bool press) {
+  const long number = RoleOf(child, id);
   if (press) return number != ROLE_SYSTEM_PUSHBUTTON || SUCCEEDED(child->accDoDefaultAction(id));
   long left = 0;
   long top = 0;
@@ -88,20 +108,10 @@ bool Read(HWND window, IAccessible* child, const VARIANT& id, bool press) {
 // own client object.
 std::wstring NameOf(IAccessible* form, const VARIANT& found) {
   if (found.vt == VT_I4) return TextOf(form, &IAccessible::get_accName, found);
-  if (found.vt != VT_DISPATCH || found.pdispVal == nullptr) return L"?";
-  IAccessible* object = nullptr;
-  HWND own = nullptr;
-  std::wstring name = L"?";
-  if (SUCCEEDED(found.pdispVal->QueryInterface(kAccessibleInterface,
-                                               reinterpret_cast<void**>(&object)))) {
-    if (SUCCEEDED(WindowFromAccessibleObject(object, &own)) && own != nullptr) {
-      if (IAccessible* client = ClientObject(own)) {
-        name = TextOf(client, &IAccessible::get_accName, Number(CHILDID_SELF));
-        client->Release();
-      }
-    }
-    object->Release();
-  }
+  IAccessible* client = found.vt == VT_DISPATCH ? ClientObjectOf(found.pdispVal) : nullptr;
+  if (client == nullptr) return L"?";
+  const std::wstring name = TextOf(client, &IAccessible::get_accName, Number(CHILDID_SELF));
+  client->Release();
   return name;
 }
 
@@ -135,11 +145,8 @@ int ReportAt(HWND window, POINT point) {
   IAccessible* object = nullptr;
   VARIANT id{};
   if (FAILED(AccessibleObjectFromPoint(point, &object, &id)) || object == nullptr) return 1;
-  VARIANT role{};
-  const long number =
-      SUCCEEDED(object->get_accRole(id, &role)) && role.vt == VT_I4 ? role.lVal : -1;
-  std::printf("%ld\t%s\n", number, Utf8(TextOf(object, &IAccessible::get_accName, id)).c_str());
-  VariantClear(&role);
+  std::printf("%ld\t%s\n", RoleOf(object, id),
+              Utf8(TextOf(object, &IAccessible::get_accName, id)).c_str());
   VariantClear(&id);
   object->Release();
   return 0;
@@ -183,23 +190,9 @@ int wmain(int argc, wchar_t** argv) {
   }
   for (VARIANT& child : children) {
     if (child.vt == VT_DISPATCH) {
-      // A window's own object: what a reader reads is its client object.
-      HWND own = nullptr;
-      IAccessible* object = nullptr;
-      if (child.pdispVal != nullptr &&
-          SUCCEEDED(child.pdispVal->QueryInterface(kAccessibleInterface,
-                                                   reinterpret_cast<void**>(&object)))) {
-        if (SUCCEEDED(WindowFromAccessibleObject(object, &own)) && own != nullptr) {
-          IAccessible* client = ClientObject(own);
-          if (client == nullptr || !Read(window, client, Number(CHILDID_SELF), press)) status = 1;
-          if (client != nullptr) client->Release();
-        } else {
-          status = 1;
-        }
-        object->Release();
-      } else {
-        status = 1;
-      }
+      IAccessible* client = ClientObjectOf(child.pdispVal);
+      if (client == nullptr || !Read(window, client, Number(CHILDID_SELF), press)) status = 1;
+      if (client != nullptr) client->Release();
     } else if (child.vt == VT_I4) {
       if (!Read(window, form, child, press)) status = 1;
     } else {
